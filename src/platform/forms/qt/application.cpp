@@ -1,0 +1,73 @@
+// The Qt application, event dispatch and the run-time error report.
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdio>
+#include <vector>
+
+#include "platform/forms/forms.h"
+#include "platform/forms/qt/native_control.h"
+
+// The pictures live in a static library, which the linker would otherwise drop.
+static void init_pictures() { Q_INIT_RESOURCE(resources); }
+
+namespace forms {
+namespace {
+
+QApplication* g_application = nullptr;
+bool g_ended = false;
+std::vector<void (*)()> g_unloads;
+
+// Closing the start-up form ends the program, whatever else is still loaded.
+class EndOnClose : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close) QApplication::quit();
+        return false;
+    }
+};
+
+}  // namespace
+
+Control::Control(std::unique_ptr<NativeControl> native) : m_native(std::move(native)) {}
+Control::~Control() = default;
+
+QWidget* container_widget(Control& container) { return container.native().widget; }
+
+namespace detail {
+void at_shutdown(void (*unload)()) { g_unloads.push_back(unload); }
+}  // namespace detail
+
+Application::Application(int& argc, char** argv) {
+    init_pictures();
+    QApplication::setStyle("Fusion");
+    g_application = new QApplication(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+Application::~Application() {
+    // Forms go before the application that their widgets need.
+    for (auto unload = g_unloads.rbegin(); unload != g_unloads.rend(); ++unload) (*unload)();
+    g_unloads.clear();
+    delete g_application;
+    g_application = nullptr;
+}
+
+int Application::exec(Form& startup) {
+    if (g_ended) return 1;
+    startup.native().widget->installEventFilter(new EndOnClose(g_application));
+    return QApplication::exec();
+}
+
+bool has_ended() { return g_ended; }
+
+void report_and_end(const RuntimeError& error) {
+    g_ended = true;
+    const QString text = QStringLiteral("Run-time error '%1':\n\n%2").arg(error.number()).arg(error.what());
+    std::fprintf(stderr, "deviv: %s\n", qPrintable(QString(text).replace("\n\n", " ")));
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("deviv"), text, QMessageBox::Ok);
+    box.exec();
+    QApplication::exit(1);
+}
+
+}  // namespace forms

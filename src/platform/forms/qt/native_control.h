@@ -1,0 +1,29 @@
+// What stands behind a forms::Control in the Qt backend.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/forms/forms.h"
+
+namespace forms {
+
+struct NativeControl {
+    explicit NativeControl(QWidget* widget) : widget(widget) {}
+    virtual ~NativeControl() { delete widget.data(); }
+
+    QPointer<QWidget> widget;  // null for controls without a window (timers)
+};
+
+// The widget that holds a new control; the control goes below those made before it.
+QWidget* container_widget(Control& container);
+template <class W, class... Args>
+W* make_child(Control& container, Rect rect, Args&&... args) {
+    auto* widget = new W(std::forward<Args>(args)..., container_widget(container));
+    widget->setGeometry(pixels_from_twips(rect.left), pixels_from_twips(rect.top), pixels_from_twips(rect.width),
+                        pixels_from_twips(rect.height));
+    widget->lower();
+    return widget;
+}
+
+}  // namespace forms

@@ -1,0 +1,54 @@
+// An in-memory desktop behind the win32 operations, for tests: deterministic
+// pixels, cursor and Space key, and a count of the device contexts held.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/win32/win32.h"
+
+namespace fake {
+
+class Desktop {
+public:
+    // Pixels cover [left, left + width) x [top, top + height) in screen
+    // coordinates; a monitor left of or above the primary one makes left or top negative.
+    void reset(int32_t left, int32_t top, int32_t width, int32_t height, DevivRef fill = 0);
+    void fill(int32_t x, int32_t y, int32_t width, int32_t height, DevivRef colour);
+    DevivRef pixel(int32_t x, int32_t y) const;  // CLR_INVALID off the desktop
+
+    void move_cursor(int32_t x, int32_t y);
+    // Each GetCursorPos takes the next position; the last one stays.
+    void script_cursor(std::vector<win32::POINT> positions);
+    void break_cursor(bool broken);  // GetCursorPos fails and fills nothing
+
+    void press_space();  // down and up again before the next query
+    void hold_space(bool down);
+
+    int live_device_contexts() const { return m_live_contexts; }
+    int pixel_reads() const { return m_pixel_reads; }
+
+    // What the win32 operations do to the desktop.
+    win32::BOOL read_cursor(win32::POINT* point);
+    win32::HDC take_context();
+    int32_t give_back_context(win32::HDC hdc);
+    DevivRef read_pixel(win32::HDC hdc, int32_t x, int32_t y);
+    int16_t read_space();
+
+private:
+    DevivRef* at(int32_t x, int32_t y);
+
+    int32_t m_left = 0, m_top = 0, m_width = 0, m_height = 0;
+    std::vector<DevivRef> m_pixels;
+    std::vector<win32::POINT> m_cursor{{0, 0}};
+    size_t m_cursor_step = 0;
+    bool m_cursor_broken = false;
+    bool m_space_down = false;
+    bool m_space_pressed = false;
+    int m_live_contexts = 0;
+    int m_pixel_reads = 0;
+};
+
+Desktop& desktop();
+
+}  // namespace fake

@@ -1,0 +1,56 @@
+// Our own connection to the X server behind the win32 operations.
+//
+// Implemented over it: GetCursorPos, GetDC/ReleaseDC of the screen, GetPixel and
+// GetAsyncKeyState(VK_SPACE). Not: other keys (they read as up), window contexts.
+//
+// Screen coordinates are relative to the RandR primary monitor (the root window's
+// origin when there is none), so monitors left of or above it are negative.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+
+#include "platform/devivref.h"
+
+namespace x11 {
+
+class Connection {
+public:
+    // Opened on first use; nullptr when no X server can be reached.
+    static Connection* get();
+
+    ::Display* display() const { return m_display; }
+    ::Window root() const { return m_root; }
+
+    int32_t origin_x() const { return m_origin_x; }
+    int32_t origin_y() const { return m_origin_y; }
+    bool on_root(int32_t root_x, int32_t root_y) const;
+
+    DevivRef to_deviv(unsigned long pixel) const;
+
+    // Reads what the server has sent since the last call: monitor layout
+    // changes and Space presses.
+    void pump();
+    bool space_down() const { return m_space_down; }
+    // True once after each press, however short.
+    bool take_space_press();
+
+private:
+    explicit Connection(::Display* display);
+    void read_monitors();
+    void listen_to_keys();
+    void handle(XEvent& event);
+
+    ::Display* m_display;
+    ::Window m_root;
+    Visual* m_visual;
+    int32_t m_origin_x = 0, m_origin_y = 0;
+    int m_randr_event_base = -1;
+    int m_xinput_opcode = -1;
+    unsigned m_space_keycode = 0;
+    bool m_space_down = false;
+    bool m_space_pressed = false;
+};
+
+}  // namespace x11
