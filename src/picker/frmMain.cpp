@@ -67,9 +67,8 @@ void frmMain::tmr1_Timer() {
     ShowRGB(GetCursorDeviv());
 
     if (win32::GetAsyncKeyState(win32::VK_SPACE) == 0) return;
-    // The box shows what the clipboard holds, which another program may have
-    // replaced in between. A clipboard we cannot take skips this copy.
-    if (!Clipboard.SetText(lblHexValue.Caption())) return;
+    Clipboard.SetText(lblHexValue.Caption());
+    // What the clipboard holds now, which another program may have replaced.
     txtResult.Text("#" + Clipboard.GetText());
     txtResult.BackDeviv(paintable(GetCursorDeviv()));
 }

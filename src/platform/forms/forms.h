@@ -166,8 +166,7 @@ extern const ScreenObject Screen;
 
 class ClipboardObject {
 public:
-    // False when the clipboard could not be taken.
-    bool SetText(const std::string& text) const;
+    void SetText(const std::string& text) const;
     // The plain text on the clipboard now, whoever holds it; "" when none.
     std::string GetText() const;
 };

@@ -73,11 +73,12 @@ void Form::tab_order(std::initializer_list<const Control*> controls) {
     QWidget* previous = nullptr;
     for (const Control* control : controls) {
         QWidget* widget = control->native().widget;
-        if (widget->focusProxy()) widget = widget->focusProxy();
-        if (widget->focusPolicy() == Qt::NoFocus) widget->setFocusPolicy(Qt::StrongFocus);
+        widget->setFocusPolicy(Qt::StrongFocus);
         if (previous) QWidget::setTabOrder(previous, widget);
         previous = widget;
     }
+    // Qt would start from the focus-taker made first, not the first in tab order.
+    if (controls.size() > 0) (*controls.begin())->native().widget->setFocus();
 }
 
 }  // namespace forms

@@ -13,13 +13,10 @@ Twips ScreenObject::Width() const { return twips_from_pixels(QGuiApplication::pr
 Twips ScreenObject::Height() const { return twips_from_pixels(QGuiApplication::primaryScreen()->geometry().height()); }
 
 // On X11 this is the CLIPBOARD selection: we become its owner and serve the
-// text to whoever pastes. Qt hands it to a running clipboard manager at exit.
-bool ClipboardObject::SetText(const std::string& text) const {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    const QString qtext = QString::fromStdString(text);
-    clipboard->setText(qtext);
-    // Platforms that cannot say whether we own it are asked what it holds.
-    return clipboard->ownsClipboard() || clipboard->text() == qtext;
+// text to whoever pastes; Qt hands it to a running clipboard manager at exit.
+// X11 has no clipboard lock, so unlike OpenClipboard this cannot be refused.
+void ClipboardObject::SetText(const std::string& text) const {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
 std::string ClipboardObject::GetText() const { return QGuiApplication::clipboard()->text().toStdString(); }

@@ -1,6 +1,6 @@
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
+#include <qdrawutil.h>
 
 #include "platform/forms/forms.h"
 #include "platform/forms/qt/appearance.h"
@@ -9,19 +9,23 @@
 namespace forms {
 namespace {
 
+constexpr int kBorder = 2;
+
 // A single-line edit inside a sunken edge.
-class EditBox : public QFrame {
+class EditBox : public QLineEdit {
 public:
-    explicit EditBox(QWidget* parent) : QFrame(parent), edit(new QLineEdit(this)) {
-        give_sunken_border(*this);
+    explicit EditBox(QWidget* parent) : QLineEdit(parent) {
+        setFrame(false);
         setAutoFillBackground(true);
-        edit->setFrame(false);
-        auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(frameWidth(), frameWidth(), frameWidth(), frameWidth());
-        layout->addWidget(edit);
-        setFocusProxy(edit);
+        setTextMargins(kBorder, kBorder, kBorder, kBorder);
     }
-    QLineEdit* edit;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QLineEdit::paintEvent(event);
+        QPainter painter(this);
+        qDrawWinPanel(&painter, rect(), palette(), true);
+    }
 };
 
 EditBox& box_of(const Control& control) { return static_cast<EditBox&>(*control.native().widget); }
@@ -30,17 +34,17 @@ EditBox& box_of(const Control& control) { return static_cast<EditBox&>(*control.
 
 TextBox::TextBox(Control& container, Rect rect, const TextBoxSettings& settings)
     : Control(std::make_unique<NativeControl>(make_child<EditBox>(container, rect))) {
-    set_colour(*box_of(*this).edit, QPalette::Text, settings.fore);
+    set_colour(box_of(*this), QPalette::Text, settings.fore);
     BackDeviv(settings.back);
 }
 
-std::string TextBox::Text() const { return box_of(*this).edit->text().toStdString(); }
-void TextBox::Text(const std::string& text) { box_of(*this).edit->setText(QString::fromStdString(text)); }
+std::string TextBox::Text() const { return box_of(*this).text().toStdString(); }
+void TextBox::Text(const std::string& text) { box_of(*this).setText(QString::fromStdString(text)); }
 
 void TextBox::BackDeviv(DevivRef colour) {
     EditBox& box = box_of(*this);
     set_colour(box, QPalette::Window, colour);
-    set_colour(*box.edit, QPalette::Base, colour);
+    set_colour(box, QPalette::Base, colour);
 }
 
 }  // namespace forms

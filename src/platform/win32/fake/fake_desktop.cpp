@@ -15,7 +15,7 @@ void Desktop::reset(int32_t left, int32_t top, int32_t width, int32_t height, De
     m_top = top;
     m_width = width;
     m_height = height;
-    m_pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), fill);
+    m_pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
 }
 
 void Desktop::fill(int32_t x, int32_t y, int32_t width, int32_t height, DevivRef colour) {
@@ -32,7 +32,7 @@ DevivRef Desktop::pixel(int32_t x, int32_t y) const {
 DevivRef* Desktop::at(int32_t x, int32_t y) {
     const int32_t dx = x - m_left, dy = y - m_top;
     if (dx < 0 || dy < 0 || dx >= m_width || dy >= m_height) return nullptr;
-    return &m_pixels[static_cast<size_t>(dy) * static_cast<size_t>(m_width) + static_cast<size_t>(dx)];
+    return &m_pixels[static_cast<std::size_t>(dy) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(dx)];
 }
 
 void Desktop::move_cursor(int32_t x, int32_t y) { script_cursor({{x, y}}); }

@@ -2,6 +2,7 @@
 // pixels, cursor and Space key, and a count of the device contexts held.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -41,7 +42,7 @@ private:
     int32_t m_left = 0, m_top = 0, m_width = 0, m_height = 0;
     std::vector<DevivRef> m_pixels;
     std::vector<win32::POINT> m_cursor{{0, 0}};
-    size_t m_cursor_step = 0;
+    std::size_t m_cursor_step = 0;
     bool m_cursor_broken = false;
     bool m_space_down = false;
     bool m_space_pressed = false;

@@ -1,0 +1,110 @@
+#!/bin/sh
+# A private X server for the x11 tests.
+#
+#   xserver.sh start STATE_DIR [SCREEN] [--wm]   SCREEN is Xvfb's WxHxD, 1024x768x24 by default
+#   xserver.sh stop  STATE_DIR
+#
+# start leaves the display name in STATE_DIR/display and the pids it started in
+# STATE_DIR/pids; stop ends exactly those processes and nothing else.
+set -eu
+
+usage() {
+    echo "usage: $0 start|stop STATE_DIR [WxHxD] [--wm]" >&2
+    exit 2
+}
+
+[ $# -ge 2 ] || usage
+action=$1
+state=$2
+shift 2
+
+screen=1024x768x24
+wm=no
+for arg in "$@"; do
+    case $arg in
+        --wm) wm=yes ;;
+        *x*x*) screen=$arg ;;
+        *) usage ;;
+    esac
+done
+
+# Is PID still the process we started, and not a recycled pid?
+is_ours() {
+    [ -r "/proc/$1/cmdline" ] || return 1
+    tr '\0' ' ' < "/proc/$1/cmdline" | grep -q -e "$2"
+}
+
+stop_servers() {
+    [ -f "$state/pids" ] || return 0
+    # Window manager first, so that it does not complain about the server going away.
+    for entry in $(tac "$state/pids"); do
+        pid=${entry%%:*}
+        name=${entry#*:}
+        is_ours "$pid" "$name" || continue
+        kill -TERM "$pid" 2>/dev/null || true
+        tries=0
+        while is_ours "$pid" "$name" && [ $tries -lt 50 ]; do
+            sleep 0.1
+            tries=$((tries + 1))
+        done
+        if is_ours "$pid" "$name"; then
+            kill -KILL "$pid" 2>/dev/null || true
+        fi
+    done
+    rm -f "$state/pids" "$state/display"
+}
+
+wait_for() {  # wait_for TENTHS COMMAND...: poll until COMMAND succeeds
+    tenths=$1
+    shift
+    while [ "$tenths" -gt 0 ]; do
+        if "$@"; then return 0; fi
+        sleep 0.1
+        tenths=$((tenths - 1))
+    done
+    return 1
+}
+
+display_announced() { grep -q '^[0-9][0-9]*$' "$state/displayfd" 2>/dev/null; }
+
+wm_running() {
+    # The window manager announces itself on the root once it manages the screen.
+    xprop -display "$display" -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+case $action in
+    start)
+        mkdir -p "$state"
+        stop_servers  # leftovers of an interrupted run
+        : > "$state/displayfd"
+        # Xvfb picks a free display itself and writes its number to fd 3 once it
+        # accepts clients. The server's output goes to a file: CTest waits on any
+        # pipe left open by a background process.
+        Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset \
+            3> "$state/displayfd" < /dev/null > "$state/xvfb.log" 2>&1 &
+        echo "$!:Xvfb" > "$state/pids"
+        if ! wait_for 100 display_announced; then
+            echo "Xvfb did not start; see $state/xvfb.log" >&2
+            stop_servers
+            exit 1
+        fi
+        display=":$(cat "$state/displayfd")"
+        if [ $wm = yes ]; then
+            DISPLAY=$display openbox --sm-disable < /dev/null > "$state/openbox.log" 2>&1 &
+            echo "$!:openbox" >> "$state/pids"
+            if ! wait_for 100 wm_running; then
+                echo "openbox did not start; see $state/openbox.log" >&2
+                stop_servers
+                exit 1
+            fi
+        fi
+        echo "$display" > "$state/display"
+        echo "X server $display ($screen, window manager: $wm)"
+        ;;
+    stop)
+        stop_servers
+        ;;
+    *)
+        usage
+        ;;
+esac
