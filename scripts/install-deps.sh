@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing deviv need on Debian 12.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake g++ make pkg-config qt6-base-dev libx11-dev libxi-dev libxrandr-dev libxtst-dev
+  libgtest-dev
+  # the free faces that stand in for the designed ones
+  fonts-liberation fonts-dejavu-core
+  # tests: an X server of their own, a window manager, another clipboard client
+  xvfb xauth openbox xclip x11-utils x11-xserver-utils imagemagick
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
