@@ -1,5 +1,6 @@
 #include <QFontMetrics>
 #include <QPainter>
+#include <qdrawutil.h>
 
 #include "platform/forms/forms.h"
 #include "platform/forms/qt/appearance.h"
@@ -20,15 +21,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        const QRect box = rect().adjusted(0, QFontMetrics(font()).height() / 2, -1, -1);
-        const QColor shadow = palette().color(QPalette::Dark), light = palette().color(QPalette::Light);
-        painter.setPen(shadow);
-        painter.drawRect(box.adjusted(0, 0, -1, -1));
-        painter.setPen(light);
-        painter.drawLine(box.left() + 1, box.top() + 1, box.right() - 2, box.top() + 1);
-        painter.drawLine(box.left() + 1, box.top() + 1, box.left() + 1, box.bottom() - 2);
-        painter.drawLine(box.left(), box.bottom(), box.right(), box.bottom());
-        painter.drawLine(box.right(), box.top(), box.right(), box.bottom());
+        const QRect box = rect().adjusted(0, QFontMetrics(font()).height() / 2, 0, 0);
+        qDrawShadeRect(&painter, box, palette(), true, 1, 0);  // sunken outline, raised inner line: etched
     }
 };
 
