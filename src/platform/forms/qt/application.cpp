@@ -40,6 +40,9 @@ void at_shutdown(void (*unload)()) { g_unloads.push_back(unload); }
 
 Application::Application(int& argc, char** argv) {
     init_pictures();
+    // The screen is read and windows are placed through X11, so under a Wayland
+    // session our windows are X11 windows too, unless the caller chose otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication::setStyle("Fusion");
     g_application = new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
