@@ -51,16 +51,19 @@ struct Capture {
     std::vector<Rgb> pixels;
     std::size_t count(const std::function<bool(const Rgb&)>& test) const;
 };
+// The commonest colours of a capture with their counts, for failure messages.
+std::string describe(const Capture& capture);
 
 // The fixture's display: $DEVIV_X11_STATE/display, as written by xserver.sh.
 std::string fixture_display_name();
 
-class Screen {
+// The test's own connection to the fixture's server (Xlib has taken "Screen").
+class Desktop {
 public:
-    explicit Screen(const std::string& display_name);
-    ~Screen();
-    Screen(const Screen&) = delete;
-    Screen& operator=(const Screen&) = delete;
+    explicit Desktop(const std::string& display_name);
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
 
     ::Display* display() const { return m_display; }
     const std::string& name() const { return m_name; }
@@ -77,7 +80,6 @@ public:
     unsigned long pixel_of(const Rgb& colour) const;
     Rgb rgb_of(unsigned long pixel) const;
 
-    Rgb read_pixel(Point root_point) const;
     unsigned long read_raw_pixel(Point root_point) const;
     Capture read(const Rect& root_rect) const;
 
@@ -91,7 +93,6 @@ public:
     std::optional<std::string> text_property(::Window window, const char* property) const;
     std::optional<Margins> frame_extents(::Window window) const;
     Point origin_on_root(::Window window) const;
-    void sync() const;
 
 private:
     ::Display* m_display = nullptr;
@@ -103,19 +104,19 @@ private:
 // A key held down through XTest; let go on leaving scope even when a test fails.
 class HeldKey {
 public:
-    HeldKey(const Screen& screen, unsigned long keysym);
+    HeldKey(const Desktop& desktop, unsigned long keysym);
     ~HeldKey();
     void release();
     HeldKey(const HeldKey&) = delete;
     HeldKey& operator=(const HeldKey&) = delete;
 
 private:
-    const Screen& m_screen;
+    const Desktop& m_desktop;
     unsigned m_keycode;
     bool m_down = true;
 };
 
-void tap_key(const Screen& screen, unsigned long keysym);
+void tap_key(const Desktop& desktop, unsigned long keysym);
 
 // Solid blocks of colour drawn by an override-redirect window of the test's own,
 // so no window manager moves, frames or raises anything over them.
@@ -125,21 +126,35 @@ public:
         Rect rect;               // on the root
         unsigned long pixel;     // in the screen's visual
     };
-    ColourBlocks(const Screen& screen, const std::vector<Block>& blocks);
+    ColourBlocks(const Desktop& desktop, const std::vector<Block>& blocks);
     ~ColourBlocks();
     ColourBlocks(const ColourBlocks&) = delete;
     ColourBlocks& operator=(const ColourBlocks&) = delete;
 
 private:
-    const Screen& m_screen;
+    const Desktop& m_desktop;
     ::Window m_window = 0;
+};
+
+// A RandR monitor of the test's own, made the primary one; removed again on
+// leaving scope, so the server's other tests see the plain screen.
+class PrimaryMonitor {
+public:
+    PrimaryMonitor(const Desktop& desktop, const Rect& rect);
+    ~PrimaryMonitor();
+    PrimaryMonitor(const PrimaryMonitor&) = delete;
+    PrimaryMonitor& operator=(const PrimaryMonitor&) = delete;
+
+private:
+    const Desktop& m_desktop;
+    Atom m_name = 0;
 };
 
 // A normal, managed top-level window that takes the keyboard focus and
 // records the keys it is sent.
 class FocusWindow {
 public:
-    FocusWindow(const Screen& screen, const Rect& rect);
+    FocusWindow(const Desktop& desktop, const Rect& rect);
     ~FocusWindow();
     FocusWindow(const FocusWindow&) = delete;
     FocusWindow& operator=(const FocusWindow&) = delete;
@@ -151,7 +166,7 @@ public:
     std::vector<unsigned> key_presses();
 
 private:
-    const Screen& m_screen;
+    const Desktop& m_desktop;
     ::Window m_window = 0;
     std::vector<unsigned> m_presses;
 };
@@ -165,15 +180,12 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    pid_t pid() const { return m_pid; }
     bool running();
-    // How it ended, as from waitpid, once it has.
-    std::optional<int> status() const { return m_status; }
     void stop();
 
 private:
     pid_t m_pid = -1;
-    std::optional<int> m_status;
+    std::optional<int> m_status;  // from waitpid, once it has ended
 };
 
 struct Output {

@@ -1,0 +1,436 @@
+// The built picker on a real X server: its window as the window manager sees
+// it, the swatch and the copy on Space, read back by other clients.
+//
+// Depth24* suites run on a 1024x768x24 server with openbox, Depth16* on a bare
+// 640x480x16 server (see CMakeLists.txt).
+
+// GoogleTest before Xlib, whose macros (None, Bool, ...) break its templates.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <thread>
+
+#include "harness.h"
+
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+using namespace x11test;
+
+namespace {
+
+const std::string kCaption = "RAVA ZAZID UvUZIR I1.5";
+constexpr int kClientWidth = 129, kClientHeight = 145;
+
+// Parts of the client area, in client pixels: what lies inside the sunken borders.
+constexpr Rect kSwatchInside{10, 90, 15, 15};
+constexpr Rect kTextBoxInside{34, 90, 63, 15};
+constexpr Rect kReadouts{8, 8, 115, 75};  // the frame around position, hex, decimal and RGB
+constexpr Rect kPositionRow{10, 12, 110, 18};  // "PiXEL: x y" alone
+
+constexpr Rgb kNavy{0x12, 0x34, 0x56};
+constexpr Rgb kRed{0xFF, 0x00, 0x00};
+constexpr Rgb kWhite{0xFF, 0xFF, 0xFF};
+
+bool is_dark(const Rgb& c) { return c.r + c.g + c.b < 60; }
+
+// Twips to pixels the way the program rounds: to nearest, a tie to the even one
+// (the default floating-point rounding mode).
+int pixels_from_twips(double twips) { return static_cast<int>(std::nearbyint(twips / 15)); }
+
+// Columns of the capture that hold at least one pixel passing the test.
+std::size_t columns_with(const Capture& capture, bool (*test)(const Rgb&)) {
+    std::set<int> columns;
+    for (int y = 0; y < capture.height; ++y)
+        for (int x = 0; x < capture.width; ++x)
+            if (test(capture.pixels[static_cast<std::size_t>(y * capture.width + x)])) columns.insert(x);
+    return columns.size();
+}
+
+class Picker : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_THROW(desktop_ = std::make_unique<Desktop>(fixture_display_name()));
+        ASSERT_NO_FATAL_FAILURE(before_start());
+        ASSERT_NO_FATAL_FAILURE(start_program("deviv.log"));
+    }
+
+    // Starts the program and waits for its window. Window ids are reused, so
+    // the window of an earlier run must be gone first.
+    void start_program(const std::string& log_suffix) {
+        XWindowAttributes attributes{};
+        if (window_) {
+            ASSERT_TRUE(wait_until([&] { return !XGetWindowAttributes(desktop_->display(), window_, &attributes); }))
+                << "the window of the previous run stayed";
+            window_ = 0;
+        }
+        ASSERT_NO_THROW(program_ = std::make_unique<Program>(DEVIV_PROGRAM, desktop_->name(), artefact(log_suffix)));
+        const bool shown = wait_until([&] {
+            window_ = desktop_->find_client(kCaption);
+            return window_ && XGetWindowAttributes(desktop_->display(), window_, &attributes) &&
+                   attributes.map_state == IsViewable;
+        });
+        ASSERT_TRUE(shown) << "no viewable window captioned \"" << kCaption << "\" within "
+                           << std::chrono::duration_cast<std::chrono::seconds>(kDeadline).count() << " s";
+    }
+
+    void TearDown() override {
+        if (desktop_) save_screenshot(desktop_->name(), artefact("png"));
+        if (program_) {
+            EXPECT_TRUE(program_->running()) << "deviv ended during the test; see " << artefact("deviv.log");
+            program_.reset();
+        }
+        focus_.reset();
+        blocks_.reset();
+        after_stop();
+        desktop_.reset();
+    }
+
+    // What a suite changes on the server before the program starts, and puts
+    // back once the program is gone (so that it never sees the change).
+    virtual void before_start() {}
+    virtual void after_stop() {}
+
+    // Where a test leaves its screenshot and the program's output.
+    static std::string artefact(const std::string& suffix) {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::filesystem::create_directories("x11-output");
+        return std::string("x11-output/") + test->test_suite_name() + "." + test->name() + "." + suffix;
+    }
+
+    Point client_origin() const { return desktop_->origin_on_root(window_); }
+
+    Rect on_root(const Rect& client_rect) const {
+        const Point origin = client_origin();
+        return {origin.x + client_rect.x, origin.y + client_rect.y, client_rect.width, client_rect.height};
+    }
+
+    Capture swatch() const { return desktop_->read(on_root(kSwatchInside)); }
+    Capture text_box() const { return desktop_->read(on_root(kTextBoxInside)); }
+
+    bool swatch_shows(const Rgb& colour) const {
+        const Capture inside = swatch();
+        return inside.count([&](const Rgb& c) { return c == colour; }) == inside.pixels.size();
+    }
+
+    // The box after a copy: that colour behind dark text spread over many columns.
+    bool text_box_shows_copy_of(const Rgb& colour) const {
+        const Capture inside = text_box();
+        const std::size_t background = inside.count([&](const Rgb& c) { return c == colour; });
+        return background * 10 >= inside.pixels.size() * 6 && columns_with(inside, is_dark) >= 15;
+    }
+
+    void paint(const std::vector<ColourBlocks::Block>& blocks) {
+        ASSERT_NO_THROW(blocks_ = std::make_unique<ColourBlocks>(*desktop_, blocks));
+    }
+
+    // Rests the pointer on a colour until the program has sampled it, as a user
+    // does before pressing Space.
+    void hover(const Rect& block, const Rgb& colour) {
+        desktop_->move_pointer(block.centre());
+        ASSERT_TRUE(wait_until([&] { return swatch_shows(colour); }))
+            << "the swatch did not take " << colour << " from under the pointer";
+    }
+
+    // Returns once the program has run a whole tick that began after the call.
+    // The pointer moves one pixel, which keeps its colour, and the coordinates
+    // shown in the readouts must change: the screen is repainted only after the
+    // tick that read the new position has finished.
+    void wait_for_a_later_tick() {
+        const Capture before = desktop_->read(on_root(kReadouts));
+        const Point at = desktop_->pointer();
+        desktop_->move_pointer({at.x + 1, at.y + 1});
+        ASSERT_TRUE(wait_until([&] { return desktop_->read(on_root(kReadouts)).pixels != before.pixels; }))
+            << "the readouts did not show the pointer's new position";
+    }
+
+    // A part of the client area once it has stopped changing.
+    Capture settled(const Rect& client_rect) const {
+        Capture last = desktop_->read(on_root(client_rect));
+        const auto end = Clock::now() + kDeadline;
+        for (;;) {
+            std::this_thread::sleep_for(30ms);
+            Capture now = desktop_->read(on_root(client_rect));
+            if (now.pixels == last.pixels || Clock::now() > end) return now;
+            last = std::move(now);
+        }
+    }
+
+    // Waits for the clipboard to hold the text; the failure names what it held.
+    void expect_clipboard(const std::string& expected) {
+        std::optional<std::string> last;
+        const bool held = wait_until([&] {
+            last = read_clipboard(desktop_->name());
+            return last == expected;
+        });
+        EXPECT_TRUE(held) << "clipboard: expected \"" << expected << "\", last read "
+                          << (last ? "\"" + *last + "\"" : std::string("nothing (no owner or no text)"));
+    }
+
+    void expect_text_box_shows_copy_of(const Rgb& colour) {
+        EXPECT_TRUE(wait_until([&] { return text_box_shows_copy_of(colour); }))
+            << "the text box does not show dark text on " << colour << "; it holds " << describe(text_box());
+    }
+
+    // The outer rectangle (client plus frame) sits centred across the primary
+    // monitor with its middle at 42.5% of the monitor's height.
+    void expect_placed_on_primary_monitor(bool framed) {
+        const Rect monitor = desktop_->primary_monitor();
+        Margins frame;
+        Point client, expected;
+        const bool settled = wait_until([&] {
+            const std::optional<Margins> extents = desktop_->frame_extents(window_);
+            if (framed && !extents) return false;
+            frame = extents.value_or(Margins{});
+            const double outer_width = kClientWidth + frame.left + frame.right;
+            const double outer_height = kClientHeight + frame.top + frame.bottom;
+            const int outer_top = pixels_from_twips(monitor.height * 15 * 0.85 / 2 - outer_height * 15 / 2);
+            const int outer_left = pixels_from_twips(monitor.width * 15 / 2.0 - outer_width * 15 / 2);
+            expected = {monitor.x + outer_left + static_cast<int>(frame.left),
+                        monitor.y + outer_top + static_cast<int>(frame.top)};
+            client = client_origin();
+            return client.x == expected.x && client.y == expected.y;
+        });
+        EXPECT_TRUE(settled) << "frame extents left " << frame.left << " right " << frame.right << " top "
+                             << frame.top << " bottom " << frame.bottom << " on a " << monitor.width << "x"
+                             << monitor.height << " monitor at " << monitor.x << "," << monitor.y;
+        EXPECT_EQ(client.x, expected.x) << "client origin x";
+        EXPECT_EQ(client.y, expected.y) << "client origin y";
+    }
+
+    std::unique_ptr<Desktop> desktop_;
+    std::unique_ptr<Program> program_;
+    std::unique_ptr<ColourBlocks> blocks_;
+    std::unique_ptr<FocusWindow> focus_;
+    ::Window window_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// 1024x768x24 with openbox
+
+class Depth24 : public Picker {
+protected:
+    void SetUp() override {
+        Picker::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(desktop_->depth(), 24);
+    }
+
+    // A row of blocks above the picker window, which sits near the middle.
+    static Rect block(int index) { return {40 + index * 60, 40, 50, 50}; }
+};
+
+TEST_F(Depth24, WindowHasItsCaptionClassAndAFixedClientSize) {
+    EXPECT_EQ(desktop_->text_property(window_, "WM_NAME"), kCaption);
+    EXPECT_EQ(desktop_->text_property(window_, "_NET_WM_NAME"), kCaption);
+    EXPECT_EQ(desktop_->text_property(window_, "WM_CLASS"), std::string("deviv\0deviv\0", 12));
+
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(desktop_->display(), window_, &attributes));
+    EXPECT_EQ(attributes.width, kClientWidth);
+    EXPECT_EQ(attributes.height, kClientHeight);
+
+    // Not resizable: the window manager is told the only size it may have.
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(desktop_->display(), window_, &hints, &supplied));
+    ASSERT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
+    EXPECT_EQ(hints.min_width, kClientWidth);
+    EXPECT_EQ(hints.min_height, kClientHeight);
+    EXPECT_EQ(hints.max_width, kClientWidth);
+    EXPECT_EQ(hints.max_height, kClientHeight);
+}
+
+TEST_F(Depth24, OuterRectangleIsCentredOnThePrimaryMonitor) { expect_placed_on_primary_monitor(true); }
+
+TEST_F(Depth24, SwatchFollowsTheColourUnderThePointerAndNothingIsCopiedWithoutSpace) {
+    const std::vector<Rgb> colours{kNavy, kRed, {0x00, 0xFF, 0x00}, {0x56, 0x34, 0x12}, {0x00, 0x00, 0x00}, kWhite};
+    std::vector<ColourBlocks::Block> blocks;
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        blocks.push_back({block(static_cast<int>(i)), desktop_->pixel_of(colours[i])});
+    ASSERT_NO_FATAL_FAILURE(paint(blocks));
+
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "block " << colours[i]);
+        ASSERT_NO_FATAL_FAILURE(hover(blocks[i].rect, colours[i]));
+    }
+
+    // The text box stays empty and white: at most a text cursor, one column wide.
+    const Capture box = text_box();
+    EXPECT_GE(box.count([](const Rgb& c) { return c == kWhite; }), box.pixels.size() - box.height);
+    EXPECT_LE(columns_with(box, [](const Rgb& c) { return !(c == kWhite); }), 1u);
+    const Atom clipboard = XInternAtom(desktop_->display(), "CLIPBOARD", False);
+    EXPECT_EQ(XGetSelectionOwner(desktop_->display(), clipboard), static_cast<::Window>(None))
+        << "someone owns the clipboard though Space was never pressed";
+}
+
+TEST_F(Depth24, SpaceInAnotherFocusedWindowCopiesTheColourAndStillReachesThatWindow) {
+    struct Step {
+        Rgb colour;
+        std::string hex;
+    };
+    const std::vector<Step> steps{{kNavy, "123456"}, {kRed, "FF0000"}};
+    std::vector<ColourBlocks::Block> blocks;
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        blocks.push_back({block(static_cast<int>(i)), desktop_->pixel_of(steps[i].colour)});
+    ASSERT_NO_FATAL_FAILURE(paint(blocks));
+
+    ASSERT_NO_THROW(focus_ = std::make_unique<FocusWindow>(*desktop_, Rect{700, 550, 200, 120}));
+    ASSERT_TRUE(wait_until([&] {
+        focus_->take_focus();
+        return focus_->has_focus();
+    })) << "could not focus the test's own window";
+    focus_->key_presses();  // nothing typed yet; drop anything stray
+    const unsigned space = desktop_->keycode_of(XK_space);
+
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "Space over " << steps[i].colour);
+        ASSERT_NO_FATAL_FAILURE(hover(blocks[i].rect, steps[i].colour));
+        tap_key(*desktop_, XK_space);
+
+        std::vector<unsigned> presses;
+        EXPECT_TRUE(wait_until([&] {
+            for (unsigned keycode : focus_->key_presses()) presses.push_back(keycode);
+            return !presses.empty();
+        })) << "the focused window never got the key press";
+        EXPECT_EQ(presses, std::vector<unsigned>{space});
+
+        expect_clipboard(steps[i].hex);
+        expect_text_box_shows_copy_of(steps[i].colour);
+        EXPECT_TRUE(focus_->has_focus()) << "the picker took the focus";
+    }
+}
+
+TEST_F(Depth24, HoldingSpaceCopiesOnEveryTickAndReleasingKeepsTheLastCopy) {
+    const std::vector<ColourBlocks::Block> blocks{{block(0), desktop_->pixel_of(kNavy)},
+                                                  {block(1), desktop_->pixel_of(kRed)}};
+    ASSERT_NO_FATAL_FAILURE(paint(blocks));
+    ASSERT_NO_FATAL_FAILURE(hover(block(0), kNavy));
+    {
+        HeldKey space(*desktop_, XK_space);
+        expect_clipboard("123456");
+        expect_text_box_shows_copy_of(kNavy);
+
+        // Still held, no new press: the copy follows the pointer.
+        ASSERT_NO_FATAL_FAILURE(hover(block(1), kRed));
+        expect_clipboard("FF0000");
+        expect_text_box_shows_copy_of(kRed);
+    }
+    // A tick under way at the release read the key before it and may still copy.
+    ASSERT_NO_FATAL_FAILURE(wait_for_a_later_tick());
+
+    ASSERT_NO_FATAL_FAILURE(hover(block(0), kNavy));
+    ASSERT_NO_FATAL_FAILURE(wait_for_a_later_tick());
+    EXPECT_EQ(read_clipboard(desktop_->name()), std::optional<std::string>("FF0000"));
+    EXPECT_TRUE(text_box_shows_copy_of(kRed)) << "the text box changed after Space was let go; it holds "
+                                              << describe(text_box());
+}
+
+// The primary monitor is one the test adds, away from the root's origin; the
+// program measures from it, which must cancel out for the colours.
+class Depth24OffsetPrimary : public Depth24 {
+protected:
+    static constexpr Rect kMonitor{600, 200, 400, 500};
+
+    void before_start() override {
+        ASSERT_NO_THROW(monitor_ = std::make_unique<PrimaryMonitor>(*desktop_, kMonitor));
+    }
+
+    void after_stop() override { monitor_.reset(); }
+
+    std::unique_ptr<PrimaryMonitor> monitor_;
+};
+
+TEST_F(Depth24OffsetPrimary, WindowIsCentredOnItAndColoursAreReadWhereThePointerIs) {
+    expect_placed_on_primary_monitor(true);
+
+    struct Case {
+        Rect block;
+        Rgb colour;
+        std::string hex;
+    };
+    const std::vector<Case> cases{
+        {{kMonitor.x + 20, kMonitor.y + 20, 50, 50}, kNavy, "123456"},  // on the primary monitor
+        {block(0), kRed, "FF0000"},                                     // above and left of it
+    };
+    std::vector<ColourBlocks::Block> blocks;
+    for (const Case& c : cases) blocks.push_back({c.block, desktop_->pixel_of(c.colour)});
+    ASSERT_NO_FATAL_FAILURE(paint(blocks));
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "Space over " << c.colour);
+        ASSERT_NO_FATAL_FAILURE(hover(c.block, c.colour));
+        tap_key(*desktop_, XK_space);
+        expect_clipboard(c.hex);
+        expect_text_box_shows_copy_of(c.colour);
+    }
+}
+
+// The position readout is relative to the primary monitor: with the pointer at
+// (12, 34) from its corner it must look exactly as it does at (12, 34) on a
+// screen whose primary monitor is the root's origin.
+TEST_F(Depth24OffsetPrimary, PointerPositionIsMeasuredFromThePrimaryMonitor) {
+    constexpr Point kOffset{12, 34};
+    // One pixel short: waiting for the tick moves it the rest of the way.
+    desktop_->move_pointer({kMonitor.x + kOffset.x - 1, kMonitor.y + kOffset.y - 1});
+    ASSERT_NO_FATAL_FAILURE(wait_for_a_later_tick());
+    const Capture on_offset_monitor = settled(kPositionRow);
+
+    // The same program with the primary monitor back at the root's origin.
+    program_.reset();
+    monitor_.reset();
+    ASSERT_NO_FATAL_FAILURE(start_program("plain.deviv.log"));
+    desktop_->move_pointer({kOffset.x - 1, kOffset.y - 1});
+    ASSERT_NO_FATAL_FAILURE(wait_for_a_later_tick());
+    EXPECT_TRUE(wait_until([&] { return desktop_->read(on_root(kPositionRow)).pixels == on_offset_monitor.pixels; }))
+        << "the position readout differs from the one shown " << kOffset.x << "," << kOffset.y
+        << " from the corner of the primary monitor";
+}
+
+// ---------------------------------------------------------------------------
+// 640x480x16 without a window manager
+
+class Depth16 : public Picker {
+protected:
+    void SetUp() override {
+        Picker::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(desktop_->depth(), 16);
+    }
+
+    static Rect block(int index) { return {40 + index * 60, 40, 50, 50}; }
+};
+
+TEST_F(Depth16, UnframedWindowIsCentredOnThePrimaryMonitor) { expect_placed_on_primary_monitor(false); }
+
+// Full-intensity channels of a 5-6-5 pixel are 255 whatever the scaling, so
+// these read back exactly.
+TEST_F(Depth16, SpaceCopiesTheFullIntensityColoursOf565Pixels) {
+    struct Case {
+        unsigned long pixel;
+        Rgb colour;
+        std::string hex;
+    };
+    const std::vector<Case> cases{
+        {0xF800, kRed, "FF0000"},
+        {0x07E0, {0x00, 0xFF, 0x00}, "00FF00"},
+        {0x001F, {0x00, 0x00, 0xFF}, "0000FF"},
+        {0xFFFF, kWhite, "FFFFFF"},
+    };
+    std::vector<ColourBlocks::Block> blocks;
+    for (std::size_t i = 0; i < cases.size(); ++i) blocks.push_back({block(static_cast<int>(i)), cases[i].pixel});
+    ASSERT_NO_FATAL_FAILURE(paint(blocks));
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "pixel 0x" << std::hex << cases[i].pixel);
+        ASSERT_NO_FATAL_FAILURE(hover(blocks[i].rect, cases[i].colour));
+        tap_key(*desktop_, XK_space);
+        expect_clipboard(cases[i].hex);
+        expect_text_box_shows_copy_of(cases[i].colour);
+    }
+}
+
+}  // namespace
