@@ -1,7 +1,11 @@
 // The Qt application, event dispatch and the run-time error report.
 #include <QApplication>
 #include <QMessageBox>
+#include <QSocketNotifier>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/forms/forms.h"
@@ -26,6 +30,26 @@ public:
         return false;
     }
 };
+
+// A session that ends sends SIGTERM. Leaving through the event loop, as a closed
+// window does, lets Qt hand the copied code to a clipboard manager first.
+int g_signal_pipe[2] = {-1, -1};
+
+void on_termination_signal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(g_signal_pipe[1], &byte, 1);
+}
+
+void quit_on_termination_signals() {
+    if (pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(g_signal_pipe[0], QSocketNotifier::Read, g_application);
+    QObject::connect(notifier, &QSocketNotifier::activated, [] { QApplication::quit(); });
+    struct sigaction action {};
+    action.sa_handler = on_termination_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+}
 
 }  // namespace
 
@@ -59,6 +83,7 @@ Application::~Application() {
 int Application::exec(Form& startup) {
     if (g_ended) return 1;
     startup.native().widget->installEventFilter(new EndOnClose(g_application));
+    quit_on_termination_signals();
     return QApplication::exec();
 }
 
