@@ -21,8 +21,7 @@ DevivRef paintable(DevivRef colour) { return colour == CLR_INVALID ? kSysWindow 
 }  // namespace
 
 frmMain::frmMain()
-    : Form({.caption = "RAVA ZAZID UvUZIR I1.5", .client_width = 1935, .client_height = 2175,
-            .border = FormBorder::FixedSingle, .icon = "deviv"}),
+    : Form({.caption = "RAVA ZAZID UvUZIR I1.5", .client_width = 1935, .client_height = 2175, .icon = "deviv"}),
       // control     container    left   top  width height  settings
       fraMagnify    {*this,      {120, 1680, 1725,  375}, {}},
       lblMagnify    {fraMagnify, {120,  120, 1455,  255}, {.caption = "MAGNiFIER", .align = Alignment::Center,

@@ -50,12 +50,9 @@ private:
     std::unique_ptr<NativeControl> m_native;
 };
 
-enum class FormBorder { FixedSingle, None };
-
 struct FormSettings {
     std::string_view caption = {};
-    Twips client_width, client_height;
-    FormBorder border = FormBorder::FixedSingle;
+    Twips client_width, client_height;  // fixed: the user cannot resize a form
     std::string_view icon;  // a picture name under resources/
 };
 
@@ -108,7 +105,6 @@ public:
     Label(Control& container, Rect rect, const LabelSettings& settings);
     std::string Caption() const;
     void Caption(const std::string& text);
-    void on_click(std::function<void()> procedure);
 };
 
 struct ImageSettings {
@@ -118,7 +114,6 @@ struct ImageSettings {
 class Image : public Control {
 public:
     Image(Control& container, Rect rect, const ImageSettings& settings);
-    void on_click(std::function<void()> procedure);
 };
 
 struct PictureBoxSettings {
@@ -213,7 +208,6 @@ public:
         }
         return *s_form;
     }
-    static bool loaded() { return s_form != nullptr; }
     static void unload() { s_form.reset(); }
 
 private:

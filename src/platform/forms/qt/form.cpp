@@ -11,10 +11,8 @@ namespace forms {
 namespace {
 
 QWidget* make_window(const FormSettings& settings) {
-    auto* window = new QWidget(nullptr, settings.border == FormBorder::None
-                                            ? Qt::Window | Qt::FramelessWindowHint
-                                            : Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     window->setWindowTitle(QString::fromUtf8(settings.caption.data(), static_cast<int>(settings.caption.size())));
     window->setWindowIcon(QIcon(QStringLiteral(":/pictures/%1.xpm")
                                     .arg(QString::fromUtf8(settings.icon.data(), static_cast<int>(settings.icon.size())))));

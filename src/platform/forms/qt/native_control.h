@@ -15,8 +15,9 @@ struct NativeControl {
     QPointer<QWidget> widget;  // null for controls without a window (timers)
 };
 
-// The widget that holds a new control; the control goes below those made before it.
 QWidget* container_widget(Control& container);
+
+// A new control's widget in its container, below the controls made before it.
 template <class W, class... Args>
 W* make_child(Control& container, Rect rect, Args&&... args) {
     auto* widget = new W(std::forward<Args>(args)..., container_widget(container));
