@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QScreen>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -35,7 +37,9 @@ QFont to_qfont(const Font& font) {
     qfont.setPixelSize(std::max(1, static_cast<int>(std::lround(font.points * 96.0 / 72.0))));
     qfont.setBold(font.bold);
     qfont.setHintingPreference(QFont::PreferFullHinting);
-    qfont.setStyleStrategy(QFont::NoAntialias);  // crisp at these small sizes, like the bitmap faces it replaces
+    // Unsmoothed glyphs are crisp at these small sizes, like the bitmap faces they
+    // replace; but Qt 6.4 draws them out of place on 16-bit screens, so smooth there.
+    if (QGuiApplication::primaryScreen()->depth() >= 24) qfont.setStyleStrategy(QFont::NoAntialias);
     return qfont;
 }
 
