@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <ostream>
@@ -282,6 +284,18 @@ Point Desktop::origin_on_root(::Window window) const {
     return {x, y};
 }
 
+void Desktop::ask_to_close(::Window window) const {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(m_display, "_NET_CLOSE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2;  // from a pager or similar: the user's own request
+    XSendEvent(m_display, m_root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(m_display, False);
+}
+
 HeldKey::HeldKey(const Desktop& desktop, unsigned long keysym) : m_desktop(desktop), m_keycode(desktop.keycode_of(keysym)) {
     if (m_keycode == 0) throw std::runtime_error("no keycode for the keysym");
     m_desktop.key(m_keycode, true);
@@ -468,6 +482,49 @@ bool Program::running() {
 
 void Program::stop() {
     if (running()) m_status = end_child(m_pid, 3s);
+}
+
+void Program::send_signal(int signal) {
+    if (running()) kill(m_pid, signal);
+}
+
+std::optional<int> Program::wait_for_exit(Clock::duration deadline) {
+    wait_until([&] { return !running(); }, deadline);
+    return m_status;
+}
+
+std::string describe_status(int status) {
+    if (WIFEXITED(status)) return "exited with status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+    return "ended with wait status " + std::to_string(status);
+}
+
+AdoptOrphans::AdoptOrphans() {
+    prctl(PR_GET_CHILD_SUBREAPER, &m_before);
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) throw std::runtime_error("cannot become a child subreaper");
+}
+
+AdoptOrphans::~AdoptOrphans() { prctl(PR_SET_CHILD_SUBREAPER, m_before); }
+
+std::vector<std::string> child_processes() {
+    std::vector<std::string> children;
+    const std::string self = std::to_string(getpid());
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string pid = entry.path().filename();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream file(entry.path() / "stat");
+        std::string stat;
+        if (!std::getline(file, stat)) continue;  // gone meanwhile
+        // pid (name) state ppid ...: the name may hold spaces and parentheses.
+        const auto open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream rest(stat.substr(close + 1));
+        std::string state, ppid;
+        rest >> state >> ppid;
+        if (ppid == self) children.push_back(pid + " " + stat.substr(open + 1, close - open - 1) + " " + state);
+    }
+    return children;
 }
 
 Output run_command(const std::vector<std::string>& command, const std::string& display_name,

@@ -94,6 +94,9 @@ public:
     std::optional<Margins> frame_extents(::Window window) const;
     Point origin_on_root(::Window window) const;
 
+    // Asks the window manager to close a client window, as its close button does.
+    void ask_to_close(::Window window) const;
+
 private:
     ::Display* m_display = nullptr;
     std::string m_name;
@@ -182,11 +185,34 @@ public:
 
     bool running();
     void stop();
+    void send_signal(int signal);
+    // Waits for the program to end by itself; its waitpid status, or nothing
+    // if it still runs at the deadline.
+    std::optional<int> wait_for_exit(Clock::duration deadline);
 
 private:
     pid_t m_pid = -1;
     std::optional<int> m_status;  // from waitpid, once it has ended
 };
+
+// "exited with status N" or "killed by signal N", for failure messages.
+std::string describe_status(int wait_status);
+
+// Makes the test process the reaper of orphans of its children while in scope,
+// so that whatever the program leaves running when it ends becomes ours to see.
+class AdoptOrphans {
+public:
+    AdoptOrphans();
+    ~AdoptOrphans();
+    AdoptOrphans(const AdoptOrphans&) = delete;
+    AdoptOrphans& operator=(const AdoptOrphans&) = delete;
+
+private:
+    int m_before = 0;
+};
+
+// The test process's child processes, living or not yet reaped: "pid name state" each.
+std::vector<std::string> child_processes();
 
 struct Output {
     int exit_status = -1;  // -1 when it did not end in time or could not start

@@ -9,14 +9,20 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <thread>
 
+#include "clipboard_manager.h"
 #include "harness.h"
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 using namespace x11test;
 
@@ -34,6 +40,9 @@ constexpr Rect kPositionRow{10, 12, 110, 18};  // "PiXEL: x y" alone
 constexpr Rgb kNavy{0x12, 0x34, 0x56};
 constexpr Rgb kRed{0xFF, 0x00, 0x00};
 constexpr Rgb kWhite{0xFF, 0xFF, 0xFF};
+
+// Ending includes handing the clipboard to a manager, which Qt waits up to 5 s for.
+constexpr auto kExitDeadline = 10s;
 
 bool is_dark(const Rgb& c) { return c.r + c.g + c.b < 60; }
 
@@ -80,13 +89,37 @@ protected:
     void TearDown() override {
         if (desktop_) save_screenshot(desktop_->name(), artefact("png"));
         if (program_) {
-            EXPECT_TRUE(program_->running()) << "deviv ended during the test; see " << artefact("deviv.log");
+            if (!program_may_end_) {
+                EXPECT_TRUE(program_->running()) << "deviv ended during the test; see " << artefact("deviv.log");
+            }
             program_.reset();
         }
         focus_.reset();
         blocks_.reset();
         after_stop();
         desktop_.reset();
+    }
+
+    // Closes the picker window the way a user does, through the window manager.
+    void close_window() {
+        program_may_end_ = true;
+        desktop_->ask_to_close(window_);
+    }
+
+    // Ends the program as a session that ends does.
+    void terminate() {
+        program_may_end_ = true;
+        program_->send_signal(SIGTERM);
+    }
+
+    // Waits for the program, asked to end, to end by itself with status 0.
+    void expect_exit_with_status_zero() {
+        const std::optional<int> status = program_->wait_for_exit(kExitDeadline);
+        ASSERT_TRUE(status) << "deviv still runs "
+                            << std::chrono::duration_cast<std::chrono::seconds>(kExitDeadline).count()
+                            << " s after it was asked to end";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+            << "deviv " << describe_status(*status) << "; see " << artefact("deviv.log");
     }
 
     // What a suite changes on the server before the program starts, and puts
@@ -175,6 +208,29 @@ protected:
             << "the text box does not show dark text on " << colour << "; it holds " << describe(text_box());
     }
 
+    // The margins around the frames and between the rows hold nothing but the
+    // window's own colour: a glyph drawn out of place would land there.
+    void expect_plain_margins() {
+        const Rect margins[] = {
+            {0, 0, 8, kClientHeight},                  // left of everything
+            {123, 0, kClientWidth - 123, kClientHeight},  // right of everything
+            {0, 0, kClientWidth, 8},                   // above the readouts
+            {0, 83, kClientWidth, 5},                  // between the readouts and the swatch row
+            {0, 107, kClientWidth, 11},                // between that row and the strip's edge
+            {0, 137, kClientWidth, kClientHeight - 137},  // below the strip
+        };
+        // The window's colour, once it has painted: no margin is black.
+        const auto plain = [&](const Rect& margin) {
+            const Capture capture = desktop_->read(on_root(margin));
+            const Rgb face = desktop_->read(on_root({0, 0, 1, 1})).pixels.front();
+            return !(face == Rgb{0, 0, 0}) && capture.count([&](const Rgb& c) { return c == face; }) == capture.pixels.size();
+        };
+        for (const Rect& margin : margins)
+            EXPECT_TRUE(wait_until([&] { return plain(margin); }))
+                << "margin at " << margin.x << "," << margin.y << " " << margin.width << "x" << margin.height
+                << " holds " << describe(desktop_->read(on_root(margin)));
+    }
+
     // The outer rectangle (client plus frame) sits centred across the primary
     // monitor with its middle at 42.5% of the monitor's height.
     void expect_placed_on_primary_monitor(bool framed) {
@@ -206,6 +262,7 @@ protected:
     std::unique_ptr<ColourBlocks> blocks_;
     std::unique_ptr<FocusWindow> focus_;
     ::Window window_ = 0;
+    bool program_may_end_ = false;  // the test ends the program itself
 };
 
 // ---------------------------------------------------------------------------
@@ -245,6 +302,8 @@ TEST_F(Depth24, WindowHasItsCaptionClassAndAFixedClientSize) {
 }
 
 TEST_F(Depth24, OuterRectangleIsCentredOnThePrimaryMonitor) { expect_placed_on_primary_monitor(true); }
+
+TEST_F(Depth24, NothingIsDrawnOutsideTheControls) { expect_plain_margins(); }
 
 TEST_F(Depth24, SwatchFollowsTheColourUnderThePointerAndNothingIsCopiedWithoutSpace) {
     const std::vector<Rgb> colours{kNavy, kRed, {0x00, 0xFF, 0x00}, {0x56, 0x34, 0x12}, {0x00, 0x00, 0x00}, kWhite};
@@ -390,6 +449,87 @@ TEST_F(Depth24OffsetPrimary, PointerPositionIsMeasuredFromThePrimaryMonitor) {
         << " from the corner of the primary monitor";
 }
 
+// Closing the window ends the program. Whatever it leaves running when it ends
+// is adopted by the test process, which then sees it among its children.
+class Depth24Closing : public Depth24 {
+protected:
+    void before_start() override { ASSERT_NO_THROW(orphans_ = std::make_unique<AdoptOrphans>()); }
+    void after_stop() override { orphans_.reset(); }
+
+    void expect_nothing_left_running() {
+        EXPECT_EQ(child_processes(), std::vector<std::string>{}) << "processes left behind by deviv";
+    }
+
+    std::unique_ptr<AdoptOrphans> orphans_;
+};
+
+// With a copy on the clipboard and no clipboard manager to take it.
+TEST_F(Depth24Closing, ClosingTheWindowEndsTheProgramWithStatusZeroAndLeavesNothingRunning) {
+    ASSERT_NO_FATAL_FAILURE(paint({{block(0), desktop_->pixel_of(kNavy)}}));
+    ASSERT_NO_FATAL_FAILURE(hover(block(0), kNavy));
+    tap_key(*desktop_, XK_space);
+    expect_clipboard("123456");
+
+    close_window();
+    ASSERT_NO_FATAL_FAILURE(expect_exit_with_status_zero());
+    XWindowAttributes attributes{};
+    EXPECT_FALSE(XGetWindowAttributes(desktop_->display(), window_, &attributes)) << "its window stayed";
+    expect_nothing_left_running();
+}
+
+// A clipboard manager runs: the code copied last outlives the program.
+class Depth24ClipboardManager : public Depth24Closing {
+protected:
+    void before_start() override {
+        ASSERT_NO_FATAL_FAILURE(Depth24Closing::before_start());
+        ASSERT_NO_THROW(manager_ = std::make_unique<ClipboardManager>(desktop_->name()));
+    }
+    void after_stop() override {
+        manager_.reset();
+        Depth24Closing::after_stop();
+    }
+
+    // Copies a code, ends the program the given way and checks that the
+    // manager was asked for the code, got it and now serves it to others.
+    void expect_code_handed_over_when(const std::function<void()>& end_program) {
+        const Atom clipboard = XInternAtom(desktop_->display(), "CLIPBOARD", False);
+        ASSERT_NO_FATAL_FAILURE(paint({{block(0), desktop_->pixel_of(kNavy)}}));
+        ASSERT_NO_FATAL_FAILURE(hover(block(0), kNavy));
+        tap_key(*desktop_, XK_space);
+        expect_clipboard("123456");
+        ASSERT_NE(XGetSelectionOwner(desktop_->display(), clipboard), manager_->window())
+            << "the manager took the CLIPBOARD unasked:\n" << manager_->log();
+        EXPECT_TRUE(manager_->saves().empty()) << "asked to save while the program runs:\n" << manager_->log();
+
+        end_program();
+        ASSERT_NO_FATAL_FAILURE(expect_exit_with_status_zero());
+        const std::vector<ClipboardManager::Save> saves = manager_->saves();
+        ASSERT_EQ(saves.size(), 1u) << "SAVE_TARGETS requests; the manager saw:\n" << manager_->log();
+        EXPECT_EQ(saves[0].text, std::optional<std::string>("123456")) << "the manager saw:\n" << manager_->log();
+        EXPECT_EQ(XGetSelectionOwner(desktop_->display(), clipboard), manager_->window())
+            << "the manager does not hold the CLIPBOARD; it saw:\n" << manager_->log();
+
+        // Another client pastes after the program is gone.
+        expect_clipboard("123456");
+        expect_nothing_left_running();
+
+        // Qt says so when it gives up waiting for the manager's answer.
+        std::ifstream file(artefact("deviv.log"));
+        const std::string log{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(log.find("clipboard manager"), std::string::npos) << "deviv's output:\n" << log;
+    }
+
+    std::unique_ptr<ClipboardManager> manager_;
+};
+
+TEST_F(Depth24ClipboardManager, ClosingTheWindowHandsTheCopiedCodeToTheManager) {
+    expect_code_handed_over_when([this] { close_window(); });
+}
+
+TEST_F(Depth24ClipboardManager, TerminationSignalHandsTheCopiedCodeToTheManager) {
+    expect_code_handed_over_when([this] { terminate(); });
+}
+
 // ---------------------------------------------------------------------------
 // 640x480x16 without a window manager
 
@@ -405,6 +545,8 @@ protected:
 };
 
 TEST_F(Depth16, UnframedWindowIsCentredOnThePrimaryMonitor) { expect_placed_on_primary_monitor(false); }
+
+TEST_F(Depth16, NothingIsDrawnOutsideTheControls) { expect_plain_margins(); }
 
 // Full-intensity channels of a 5-6-5 pixel are 255 whatever the scaling, so
 // these read back exactly.
