@@ -34,7 +34,7 @@ struct Medians {
 };
 
 // Median over rounds of the mean time per call, in microseconds. The two kinds of
-// work alternate round by round, so load from elsewhere falls on both alike.
+// work alternate, so load from elsewhere falls on both alike.
 Medians median_us(const std::function<void()>& a, const std::function<void()>& b, int rounds = 41,
                   int calls = 100) {
     std::vector<double> a_means, b_means, a_cpu, b_cpu;
@@ -47,8 +47,14 @@ Medians median_us(const std::function<void()>& a, const std::function<void()>& b
         wall.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count() / calls);
     };
     for (int round = 0; round < rounds; ++round) {
-        mean_of(a, a_means, a_cpu);
-        mean_of(b, b_means, b_cpu);
+        // Which goes first changes too: the first of a pair was seen to run slower.
+        if (round % 2 == 0) {
+            mean_of(a, a_means, a_cpu);
+            mean_of(b, b_means, b_cpu);
+        } else {
+            mean_of(b, b_means, b_cpu);
+            mean_of(a, a_means, a_cpu);
+        }
     }
     const auto median = [rounds](std::vector<double>& values) {
         std::nth_element(values.begin(), values.begin() + rounds / 2, values.end());
