@@ -17,7 +17,13 @@
 #include <thread>
 
 #include "clipboard_manager.h"
-#include "harness.h"
+#include "colours.h"
+#include "commands.h"
+#include "geometry.h"
+#include "program.h"
+#include "screen_fixtures.h"
+#include "waiting.h"
+#include "x_desktop.h"
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>

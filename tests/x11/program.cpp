@@ -1,0 +1,93 @@
+#include "program.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "spawning.h"
+
+namespace x11test {
+
+Program::Program(const std::string& path, const std::string& display_name, const std::string& log_path) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    std::vector<std::string> args{path};
+    std::vector<std::string> env = child_environment(display_name);
+    std::vector<char*> argv = c_strings(args), envp = c_strings(env);
+    const int error = posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) throw std::runtime_error("cannot start " + path + ": " + std::strerror(error));
+}
+
+Program::~Program() { stop(); }
+
+bool Program::running() {
+    if (m_status) return false;
+    int status = 0;
+    if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+        m_status = status;
+        return false;
+    }
+    return true;
+}
+
+void Program::stop() {
+    if (running()) m_status = end_child(m_pid, 3s);
+}
+
+void Program::send_signal(int signal) {
+    if (running()) kill(m_pid, signal);
+}
+
+std::optional<int> Program::wait_for_exit(Clock::duration deadline) {
+    wait_until([&] { return !running(); }, deadline);
+    return m_status;
+}
+
+std::string describe_status(int status) {
+    if (WIFEXITED(status)) return "exited with status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+    return "ended with wait status " + std::to_string(status);
+}
+
+AdoptOrphans::AdoptOrphans() {
+    prctl(PR_GET_CHILD_SUBREAPER, &m_before);
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) throw std::runtime_error("cannot become a child subreaper");
+}
+
+AdoptOrphans::~AdoptOrphans() { prctl(PR_SET_CHILD_SUBREAPER, m_before); }
+
+std::vector<std::string> child_processes() {
+    std::vector<std::string> children;
+    const std::string self = std::to_string(getpid());
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string pid = entry.path().filename();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream file(entry.path() / "stat");
+        std::string stat;
+        if (!std::getline(file, stat)) continue;  // gone meanwhile
+        // pid (name) state ppid ...: the name may hold spaces and parentheses.
+        const auto open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream rest(stat.substr(close + 1));
+        std::string state, ppid;
+        rest >> state >> ppid;
+        if (ppid == self) children.push_back(pid + " " + stat.substr(open + 1, close - open - 1) + " " + state);
+    }
+    return children;
+}
+
+}  // namespace x11test

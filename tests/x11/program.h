@@ -1,0 +1,55 @@
+// The program under test as a child process, and what it leaves behind when
+// it ends.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "waiting.h"
+
+namespace x11test {
+
+// The program under test, running as a child on the given display. It is ended
+// by pid (SIGTERM, then SIGKILL) when the object goes.
+class Program {
+public:
+    Program(const std::string& path, const std::string& display_name, const std::string& log_path);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    bool running();
+    void stop();
+    void send_signal(int signal);
+    // Waits for the program to end by itself; its waitpid status, or nothing
+    // if it still runs at the deadline.
+    std::optional<int> wait_for_exit(Clock::duration deadline);
+
+private:
+    pid_t m_pid = -1;
+    std::optional<int> m_status;  // from waitpid, once it has ended
+};
+
+// "exited with status N" or "killed by signal N", for failure messages.
+std::string describe_status(int wait_status);
+
+// Makes the test process the reaper of orphans of its children while in scope,
+// so that whatever the program leaves running when it ends becomes ours to see.
+class AdoptOrphans {
+public:
+    AdoptOrphans();
+    ~AdoptOrphans();
+    AdoptOrphans(const AdoptOrphans&) = delete;
+    AdoptOrphans& operator=(const AdoptOrphans&) = delete;
+
+private:
+    int m_before = 0;
+};
+
+// The test process's child processes, living or not yet reaped: "pid name state" each.
+std::vector<std::string> child_processes();
+
+}  // namespace x11test
