@@ -1,6 +1,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <optional>
 
 #include "platform/forms/forms.h"
 #include "platform/forms/qt/appearance.h"
@@ -26,12 +27,16 @@ QWidget* make_window(const FormSettings& settings) {
 QPoint primary_origin() { return QGuiApplication::primaryScreen()->geometry().topLeft(); }
 
 // The outer rectangle in pixels, relative to the primary monitor.
-QRect outer_rect(QWidget& window) {
-    return window.geometry().marginsAdded(frame_extents(window)).translated(-primary_origin());
+QRect outer_rect(QWidget& window, const QMargins& frame) {
+    return window.geometry().marginsAdded(frame).translated(-primary_origin());
 }
+QRect outer_rect(QWidget& window) { return outer_rect(window, frame_extents(window)); }
 
-void move_outer(QWidget& window, QPoint outer_top_left) {
+// Moves the outer rectangle's top-left; a coordinate not given stays where it is.
+void move_outer(QWidget& window, std::optional<int> left, std::optional<int> top) {
     const QMargins frame = frame_extents(window);
+    const QRect outer = outer_rect(window, frame);
+    const QPoint outer_top_left(left.value_or(outer.x()), top.value_or(outer.y()));
     window.setGeometry(QRect(outer_top_left + primary_origin() + QPoint(frame.left(), frame.top()), window.size()));
 }
 
@@ -44,15 +49,8 @@ Twips Form::Top() const { return twips_from_pixels(outer_rect(*native().widget).
 Twips Form::Width() const { return twips_from_pixels(outer_rect(*native().widget).width()); }
 Twips Form::Height() const { return twips_from_pixels(outer_rect(*native().widget).height()); }
 
-void Form::Left(Twips value) {
-    QWidget& window = *native().widget;
-    move_outer(window, {pixels_from_twips(value), outer_rect(window).y()});
-}
-
-void Form::Top(Twips value) {
-    QWidget& window = *native().widget;
-    move_outer(window, {outer_rect(window).x(), pixels_from_twips(value)});
-}
+void Form::Left(Twips value) { move_outer(*native().widget, pixels_from_twips(value), std::nullopt); }
+void Form::Top(Twips value) { move_outer(*native().widget, std::nullopt, pixels_from_twips(value)); }
 
 win32::HWND Form::hWnd() const { return reinterpret_cast<win32::HWND>(native().widget->winId()); }
 
