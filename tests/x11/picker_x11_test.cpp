@@ -271,20 +271,24 @@ protected:
     bool program_may_end_ = false;  // the test ends the program itself
 };
 
-// ---------------------------------------------------------------------------
-// 1024x768x24 with openbox
-
-class Depth24 : public Picker {
+// The suites are bound to their fixture's server; a wrong one would test nothing.
+template <int kDepth>
+class OnServerOfDepth : public Picker {
 protected:
     void SetUp() override {
         Picker::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_EQ(desktop_->depth(), 24);
+        ASSERT_EQ(desktop_->depth(), kDepth);
     }
 
     // A row of blocks above the picker window, which sits near the middle.
     static Rect block(int index) { return {40 + index * 60, 40, 50, 50}; }
 };
+
+// ---------------------------------------------------------------------------
+// 1024x768x24 with openbox
+
+class Depth24 : public OnServerOfDepth<24> {};
 
 TEST_F(Depth24, WindowHasItsCaptionClassAndAFixedClientSize) {
     EXPECT_EQ(desktop_->text_property(window_, "WM_NAME"), kCaption);
@@ -539,16 +543,7 @@ TEST_F(Depth24ClipboardManager, TerminationSignalHandsTheCopiedCodeToTheManager)
 // ---------------------------------------------------------------------------
 // 640x480x16 without a window manager
 
-class Depth16 : public Picker {
-protected:
-    void SetUp() override {
-        Picker::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_EQ(desktop_->depth(), 16);
-    }
-
-    static Rect block(int index) { return {40 + index * 60, 40, 50, 50}; }
-};
+class Depth16 : public OnServerOfDepth<16> {};
 
 TEST_F(Depth16, UnframedWindowIsCentredOnThePrimaryMonitor) { expect_placed_on_primary_monitor(false); }
 
