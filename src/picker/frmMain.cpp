@@ -1,5 +1,7 @@
 #include "picker/frmMain.h"
 
+#include "help/frmHelp.h"
+#include "magnifier/frmZoom.h"
 #include "platform/forms/text.h"
 #include "platform/win32/win32.h"
 #include "sampling/deviv32.h"
@@ -8,7 +10,6 @@ using namespace forms;
 
 namespace {
 
-constexpr Font kSmallFonts{"Small Fonts", 6};
 // So small that the gap left in the frame's top edge for a caption all but vanishes.
 constexpr Font kFrameFont{"Tahoma", 1.5f};
 constexpr Font kHelpFont{"MS Sans Serif", 9.75f, true};
@@ -17,6 +18,14 @@ constexpr DevivRef kBlack = rgb(0, 0, 0);
 
 // A pixel that cannot be read gets no colour of its own.
 DevivRef paintable(DevivRef colour) { return colour == CLR_INVALID ? kSysWindow : colour; }
+
+// Reading Visible is the first reference that loads a companion, hidden.
+void toggle(Form& window) {
+    if (window.Visible())
+        window.Hide();
+    else
+        window.Show();
+}
 
 }  // namespace
 
@@ -31,7 +40,7 @@ frmMain::frmMain()
       imgMagnify    {fraMagnify, {120,  120,  240,  240}, {.picture = "magnify"}},
       txtResult     {*this,      {480, 1320, 1005,  285}, {.back = kWhite, .fore = kBlack}},
       tmr1          {*this,                               {.interval = 1, .enabled = true}},
-      pctPreview    {*this,      {120, 1320,  285,  285}, {.back = kSysWindow, .border = true}},
+      pctPreview    {*this,      {120, 1320,  285,  285}, {.back = kSysWindow, .border = Border::Sunken}},
       Frame2        {*this,      {120,  120, 1725, 1125}, {.font = kFrameFont}},
       lblCursorY    {Frame2,     {1200, 120,  405,  195}, {.align = Alignment::Left, .transparent = true,
                                                            .font = kSmallFonts}},
@@ -50,6 +59,10 @@ frmMain::frmMain()
                                                            .font = kHelpFont, .border = true}} {
     tab_order({&pctPreview, &txtResult});
     tmr1.on_timer([this] { tmr1_Timer(); });
+    imgMagnify.on_click([this] { imgMagnify_Click(); });
+    lblMagnify.on_click([this] { lblMagnify_Click(); });
+    imgCaret.on_click([this] { imgCaret_Click(); });
+    lblHelp.on_click([this] { lblHelp_Click(); });
 }
 
 void frmMain::Form_Load() { CenterForm(*this); }
@@ -71,3 +84,10 @@ void frmMain::tmr1_Timer() {
     txtResult.Text("#" + Clipboard.GetText());
     txtResult.BackDeviv(paintable(GetCursorDeviv()));
 }
+
+// Anywhere on the magnifier strip does the same.
+void frmMain::imgMagnify_Click() { toggle(instance<frmZoom>()); }
+void frmMain::lblMagnify_Click() { toggle(instance<frmZoom>()); }
+void frmMain::imgCaret_Click() { toggle(instance<frmZoom>()); }
+
+void frmMain::lblHelp_Click() { toggle(instance<frmHelp>()); }

@@ -1,5 +1,6 @@
 // The picker window: live readouts of the pixel under the cursor, Space copies
-// its hex code. Members are listed in layout order, top of the pile first.
+// its hex code; the strip and "?" show and hide the magnifier and the help.
+// Members are listed in layout order, top of the pile first.
 #pragma once
 
 #include "platform/forms/forms.h"
@@ -29,4 +30,8 @@ public:
 
     void Form_Load() override;
     void tmr1_Timer();
+    void imgMagnify_Click();
+    void lblMagnify_Click();
+    void imgCaret_Click();
+    void lblHelp_Click();
 };

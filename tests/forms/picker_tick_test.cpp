@@ -10,6 +10,7 @@
 #include "platform/forms/qt/appearance.h"
 #include "platform/forms/qt/native_control.h"
 #include "platform/win32/fake/fake_desktop.h"
+#include "platform/win32/gdi/objects.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST_F(PickerTick, ShowsEveryReadoutOfThePixelUnderTheCursor) {
     EXPECT_EQ(clipboard(), "before");
     EXPECT_EQ(f.txtResult.Text(), "");
     EXPECT_EQ(desktop.pixel_reads(), 4);
-    EXPECT_EQ(desktop.live_device_contexts(), 0);
+    EXPECT_EQ(gdi::live().contexts, 0);
 }
 
 TEST_F(PickerTick, SpaceCopiesTheCodeAndPaintsTheBoxInTheColour) {
@@ -73,7 +74,7 @@ TEST_F(PickerTick, SpaceCopiesTheCodeAndPaintsTheBoxInTheColour) {
         EXPECT_EQ(text_box(), row.colour);
     }
     EXPECT_EQ(f.lblRGBValue.Caption(), "0,0,0");
-    EXPECT_EQ(desktop.live_device_contexts(), 0);
+    EXPECT_EQ(gdi::live().contexts, 0);
 }
 
 TEST_F(PickerTick, EveryReadoutTakesASampleOfItsOwn) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win32/fake/fake_desktop.h"
+#include "platform/win32/gdi/objects.h"
 #include "sampling/deviv32.h"
 
 namespace {
@@ -70,6 +71,6 @@ TEST_F(Sampling, EveryCallReadsTheCursorAfresh) {
 TEST_F(Sampling, NoDeviceContextIsHeldAfterThousandsOfReads) {
     desktop.move_cursor(3, 3);
     for (int i = 0; i < 5000; ++i) GetCursorDeviv();
-    EXPECT_EQ(desktop.live_device_contexts(), 0);
+    EXPECT_EQ(gdi::live().contexts, 0);
     EXPECT_EQ(desktop.pixel_reads(), 5000);
 }

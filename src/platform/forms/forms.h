@@ -32,6 +32,7 @@ struct Font {
     bool bold = false;
 };
 inline constexpr Font kDefaultFont{"MS Sans Serif", 8.25f};
+inline constexpr Font kSmallFonts{"Small Fonts", 6};
 
 enum class Alignment { Left, Right, Center };
 
@@ -54,6 +55,8 @@ struct FormSettings {
     std::string_view caption = {};
     Twips client_width, client_height;  // fixed: the user cannot resize a form
     std::string_view icon;  // a picture name under resources/
+    // A companion panel: no caption bar, no frame, no taskbar button.
+    bool borderless = false;
 };
 
 class Form : public Control {
@@ -70,8 +73,11 @@ public:
     void Show();
     void Hide();
 
-    // Runs once, when the form's single instance is made (see instance<F>()).
+    // Runs when the form's single instance is made (see instance<F>()).
     virtual void Form_Load() {}
+
+    // What a close by the window manager does, after the close has been handled.
+    void when_closed(std::function<void()> action);
 
 protected:
     explicit Form(const FormSettings& settings);
@@ -105,6 +111,7 @@ public:
     Label(Control& container, Rect rect, const LabelSettings& settings);
     std::string Caption() const;
     void Caption(const std::string& text);
+    void on_click(std::function<void()> procedure);
 };
 
 struct ImageSettings {
@@ -114,17 +121,30 @@ struct ImageSettings {
 class Image : public Control {
 public:
     Image(Control& container, Rect rect, const ImageSettings& settings);
+    void on_click(std::function<void()> procedure);
+};
+
+enum class Border {
+    Sunken,  // fixed single, three-dimensional: two pixels
+    Flat,    // fixed single, flat: one pixel
 };
 
 struct PictureBoxSettings {
     DevivRef back = kSysButtonFace;
-    bool border = true;  // fixed single
+    Border border = Border::Sunken;
 };
 
+// Measures in pixels. What is drawn through hDC stays on the box's own surface
+// and reaches the screen, whole, on Refresh.
 class PictureBox : public Control {
 public:
     PictureBox(Control& container, Rect rect, const PictureBoxSettings& settings);
     void BackDeviv(DevivRef colour);
+    float ScaleWidth() const;  // inside the border
+    float ScaleHeight() const;
+    win32::HDC hDC() const;
+    void Cls();      // the surface cleared to the back colour
+    void Refresh();  // the surface shown now
 };
 
 struct TextBoxSettings {
@@ -196,22 +216,27 @@ void dispatch(Procedure&& procedure) {
     --detail::event_depth;
 }
 
-// Each form exists once, made and loaded on its first reference.
+// Each form exists once, made and loaded on its first reference. Closed by the
+// window manager, it is unloaded, and the next reference loads it afresh.
 template <class F>
 class SingleInstance {
 public:
     static F& get() {
         if (!s_form) {
             s_form.reset(new F);
-            detail::at_shutdown(&unload);
+            if (!s_unloads_at_shutdown) detail::at_shutdown(&unload);
+            s_unloads_at_shutdown = true;
+            s_form->when_closed(&unload);
             dispatch([] { s_form->Form_Load(); });
         }
         return *s_form;
     }
+    static bool loaded() { return s_form != nullptr; }
     static void unload() { s_form.reset(); }
 
 private:
     static inline std::unique_ptr<F> s_form;
+    static inline bool s_unloads_at_shutdown = false;
 };
 
 template <class F>

@@ -29,4 +29,7 @@ T narrow(double value) {
 inline int32_t round_to_int32(double value) { return detail::narrow<int32_t>(value); }
 inline int16_t round_to_int16(double value) { return detail::narrow<int16_t>(value); }
 
+// 32-bit addition; a sum out of range is a run-time error.
+inline int32_t add_int32(int32_t a, int32_t b) { return detail::narrow<int32_t>(static_cast<double>(a) + b); }
+
 }  // namespace forms

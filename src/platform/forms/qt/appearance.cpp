@@ -51,4 +51,10 @@ void set_colour(QWidget& widget, QPalette::ColorRole role, DevivRef colour) {
 
 void give_sunken_border(QFrame& frame) { frame.setFrameStyle(QFrame::WinPanel | QFrame::Sunken); }
 
+void give_flat_border(QFrame& frame) {
+    frame.setFrameStyle(QFrame::Box | QFrame::Plain);
+    frame.setLineWidth(1);
+    set_colour(frame, QPalette::WindowText, kSysWindowText);
+}
+
 }  // namespace forms

@@ -18,5 +18,7 @@ void set_colour(QWidget& widget, QPalette::ColorRole role, DevivRef colour);
 
 // The sunken two-pixel edge of a control with a fixed single border.
 void give_sunken_border(QFrame& frame);
+// The one-pixel line of a control with a flat fixed single border.
+void give_flat_border(QFrame& frame);
 
 }  // namespace forms

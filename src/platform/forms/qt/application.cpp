@@ -21,16 +21,6 @@ QApplication* g_application = nullptr;
 bool g_ended = false;
 std::vector<void (*)()> g_unloads;
 
-// Closing the start-up form ends the program, whatever else is still loaded.
-class EndOnClose : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Close) QApplication::quit();
-        return false;
-    }
-};
-
 // A session that ends sends SIGTERM. Leaving through the event loop, as a closed
 // window does, lets Qt hand the copied code to a clipboard manager first.
 int g_signal_pipe[2] = {-1, -1};
@@ -82,7 +72,8 @@ Application::~Application() {
 
 int Application::exec(Form& startup) {
     if (g_ended) return 1;
-    startup.native().widget->installEventFilter(new EndOnClose(g_application));
+    // Closing the start-up form ends the program, whatever else is still loaded.
+    startup.when_closed([] { QApplication::quit(); });
     quit_on_termination_signals();
     return QApplication::exec();
 }

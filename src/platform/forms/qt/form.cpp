@@ -1,5 +1,7 @@
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <optional>
 
@@ -11,9 +13,31 @@
 namespace forms {
 namespace {
 
+class FormWindow : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void()> closed;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        QWidget::closeEvent(event);
+        // The action may unload the form, which deletes this window: not inside its
+        // own event. Queued on the window, it is dropped if the window goes first.
+        if (closed) QTimer::singleShot(0, this, closed);
+    }
+};
+
+FormWindow& window_of(const Control& form) { return static_cast<FormWindow&>(*form.native().widget); }
+
+// A borderless form is a utility window, which taskbars leave out.
+Qt::WindowFlags window_flags(const FormSettings& settings) {
+    if (settings.borderless) return Qt::Tool | Qt::FramelessWindowHint;
+    return Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+           Qt::WindowCloseButtonHint;
+}
+
 QWidget* make_window(const FormSettings& settings) {
-    auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    auto* window = new FormWindow(nullptr, window_flags(settings));
     window->setWindowTitle(QString::fromUtf8(settings.caption.data(), static_cast<int>(settings.caption.size())));
     window->setWindowIcon(QIcon(QStringLiteral(":/pictures/%1.xpm")
                                     .arg(QString::fromUtf8(settings.icon.data(), static_cast<int>(settings.icon.size())))));
@@ -64,6 +88,8 @@ int16_t Form::WindowState() const {
 bool Form::Visible() const { return native().widget->isVisible(); }
 void Form::Show() { native().widget->show(); }
 void Form::Hide() { native().widget->hide(); }
+
+void Form::when_closed(std::function<void()> action) { window_of(*this).closed = std::move(action); }
 
 void Form::tab_order(std::initializer_list<const Control*> controls) {
     QWidget* previous = nullptr;

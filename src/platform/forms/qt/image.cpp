@@ -14,4 +14,6 @@ Image::Image(Control& container, Rect rect, const ImageSettings& settings)
     image.setAlignment(Qt::AlignLeft | Qt::AlignTop);  // drawn as it is, never stretched
 }
 
+void Image::on_click(std::function<void()> procedure) { call_on_click(*native().widget, std::move(procedure)); }
+
 }  // namespace forms

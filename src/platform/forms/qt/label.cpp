@@ -42,4 +42,6 @@ std::string Label::Caption() const { return label_of(*this).text().toStdString()
 // tick costs no drawing.
 void Label::Caption(const std::string& text) { label_of(*this).setText(QString::fromStdString(text)); }
 
+void Label::on_click(std::function<void()> procedure) { call_on_click(label_of(*this), std::move(procedure)); }
+
 }  // namespace forms

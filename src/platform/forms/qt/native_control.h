@@ -3,6 +3,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "platform/forms/forms.h"
 
@@ -16,6 +17,10 @@ struct NativeControl {
 };
 
 QWidget* container_widget(Control& container);
+
+// Calls the procedure, as an event, when the left button goes down and up again
+// on the widget.
+void call_on_click(QWidget& widget, std::function<void()> procedure);
 
 // A new control's widget in its container, below the controls made before it.
 template <class W, class... Args>

@@ -1,27 +1,65 @@
 #include <QFrame>
+#include <QImage>
+#include <QPainter>
+#include <memory>
+#include <optional>
 
 #include "platform/forms/forms.h"
 #include "platform/forms/qt/appearance.h"
 #include "platform/forms/qt/native_control.h"
+#include "platform/win32/gdi/objects.h"
 
 namespace forms {
 namespace {
 
+// Shows the surface as it was at the last Refresh, over the back colour.
+class SurfaceFrame : public QFrame {
+public:
+    using QFrame::QFrame;
+    std::optional<QImage> shown;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QFrame::paintEvent(event);
+        if (!shown) return;
+        QPainter painter(this);
+        painter.setClipRect(contentsRect());
+        painter.drawImage(contentsRect().topLeft(), *shown);
+    }
+};
+
 struct NativePictureBox : NativeControl {
     using NativeControl::NativeControl;
+    SurfaceFrame& frame() const { return static_cast<SurfaceFrame&>(*widget); }
     DevivRef back = 0;
+    std::unique_ptr<gdi::Surface> surface;
 };
 
 NativePictureBox& box_of(const Control& control) { return static_cast<NativePictureBox&>(control.native()); }
 
+QImage to_qimage(const gdi::Raster& raster) {
+    QImage image(raster.width(), raster.height(), QImage::Format_RGB32);
+    for (int32_t y = 0; y < raster.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int32_t x = 0; x < raster.width(); ++x) {
+            const DevivRef c = raster.at(x, y);
+            line[x] = qRgb(red_of(c), green_of(c), blue_of(c));
+        }
+    }
+    return image;
+}
+
 }  // namespace
 
 PictureBox::PictureBox(Control& container, Rect rect, const PictureBoxSettings& settings)
-    : Control(std::make_unique<NativePictureBox>(make_child<QFrame>(container, rect))) {
-    auto& frame = static_cast<QFrame&>(*native().widget);
+    : Control(std::make_unique<NativePictureBox>(make_child<SurfaceFrame>(container, rect))) {
+    NativePictureBox& box = box_of(*this);
+    QFrame& frame = box.frame();
     frame.setAutoFillBackground(true);
-    if (settings.border) give_sunken_border(frame);
-    box_of(*this).back = ~settings.back;  // anything but the colour, so it is set
+    if (settings.border == Border::Sunken) give_sunken_border(frame);
+    if (settings.border == Border::Flat) give_flat_border(frame);
+    box.surface = std::make_unique<gdi::Surface>(frame.contentsRect().width(), frame.contentsRect().height());
+    box.back = ~settings.back;  // anything but the colour, so it is set
     BackDeviv(settings.back);
 }
 
@@ -31,6 +69,24 @@ void PictureBox::BackDeviv(DevivRef colour) {
     if (box.back == colour) return;
     set_colour(*box.widget, QPalette::Window, colour);
     box.back = colour;
+}
+
+float PictureBox::ScaleWidth() const { return static_cast<float>(box_of(*this).surface->raster().width()); }
+float PictureBox::ScaleHeight() const { return static_cast<float>(box_of(*this).surface->raster().height()); }
+
+win32::HDC PictureBox::hDC() const { return box_of(*this).surface.get(); }
+
+void PictureBox::Cls() {
+    NativePictureBox& box = box_of(*this);
+    const QColor back = to_qcolor(box.back);
+    box.surface->canvas()->fill(rgb(static_cast<uint8_t>(back.red()), static_cast<uint8_t>(back.green()),
+                                    static_cast<uint8_t>(back.blue())));
+}
+
+void PictureBox::Refresh() {
+    NativePictureBox& box = box_of(*this);
+    box.frame().shown = to_qimage(box.surface->raster());
+    box.frame().repaint();
 }
 
 }  // namespace forms

@@ -1,8 +1,19 @@
 #include "platform/win32/fake/fake_desktop.h"
 
-struct win32::DeviceContext {};
+#include "platform/win32/gdi/objects.h"
 
 namespace fake {
+namespace {
+
+// The desktop as a source of pixels; it cannot be drawn on.
+struct ScreenContext : win32::DeviceContext {
+    DevivRef pixel(int32_t x, int32_t y) override { return desktop().read_pixel(x, y); }
+    gdi::Raster read(int32_t x, int32_t y, int32_t width, int32_t height) override {
+        return desktop().read(x, y, width, height);
+    }
+};
+
+}  // namespace
 
 Desktop& desktop() {
     static Desktop the_desktop;
@@ -58,22 +69,19 @@ win32::BOOL Desktop::read_cursor(win32::POINT* point) {
     return win32::TRUE;
 }
 
-win32::HDC Desktop::take_context() {
-    ++m_live_contexts;
-    return new win32::DeviceContext;
-}
-
-int32_t Desktop::give_back_context(win32::HDC hdc) {
-    if (hdc == nullptr) return 0;
-    --m_live_contexts;
-    delete hdc;
-    return 1;
-}
-
-DevivRef Desktop::read_pixel(win32::HDC hdc, int32_t x, int32_t y) {
-    if (hdc == nullptr) return CLR_INVALID;
+DevivRef Desktop::read_pixel(int32_t x, int32_t y) {
     ++m_pixel_reads;
     return pixel(x, y);
+}
+
+// Off the desktop a copy comes out black, as on the X server.
+gdi::Raster Desktop::read(int32_t x, int32_t y, int32_t width, int32_t height) const {
+    gdi::Raster copy(width, height);
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t column = 0; column < width; ++column)
+            if (const DevivRef colour = pixel(x + column, y + row); colour != CLR_INVALID)
+                copy.set(column, row, colour);
+    return copy;
 }
 
 int16_t Desktop::read_space() {
@@ -87,9 +95,22 @@ int16_t Desktop::read_space() {
 namespace win32 {
 
 BOOL GetCursorPos(POINT* point) { return fake::desktop().read_cursor(point); }
-HDC GetDC(HWND) { return fake::desktop().take_context(); }
-int32_t ReleaseDC(HWND, HDC hdc) { return fake::desktop().give_back_context(hdc); }
-DevivRef GetPixel(HDC hdc, int32_t x, int32_t y) { return fake::desktop().read_pixel(hdc, x, y); }
+HDC GetDC(HWND) { return new fake::ScreenContext; }
+
+int32_t ReleaseDC(HWND, HDC hdc) {
+    auto* screen = dynamic_cast<fake::ScreenContext*>(hdc);
+    if (!screen) return 0;
+    delete screen;
+    return 1;
+}
+
+HWND GetDesktopWindow() { return reinterpret_cast<HWND>(intptr_t{0x10010}); }
+
+BOOL SetWindowPos(HWND hwnd, HWND insert_after, int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t flags) {
+    fake::desktop().record({hwnd, insert_after, x, y, cx, cy, flags});
+    return TRUE;
+}
+
 int16_t GetAsyncKeyState(int32_t virtual_key) {
     return virtual_key == VK_SPACE ? fake::desktop().read_space() : 0;
 }

@@ -1,11 +1,13 @@
 // An in-memory desktop behind the win32 operations, for tests: deterministic
-// pixels, cursor and Space key, and a count of the device contexts held.
+// pixels, cursor and Space key, and a record of SetWindowPos calls. Drawing is
+// gdi/'s, which counts the contexts and objects held (gdi::live()).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "platform/win32/gdi/raster.h"
 #include "platform/win32/win32.h"
 
 namespace fake {
@@ -26,15 +28,21 @@ public:
     void press_space();  // down and up again before the next query
     void hold_space(bool down);
 
-    int live_device_contexts() const { return m_live_contexts; }
     int pixel_reads() const { return m_pixel_reads; }
+
+    struct WindowPosCall {
+        win32::HWND hwnd, insert_after;
+        int32_t x, y, cx, cy;
+        uint32_t flags;
+    };
+    const std::vector<WindowPosCall>& window_pos_calls() const { return m_window_pos_calls; }
 
     // What the win32 operations do to the desktop.
     win32::BOOL read_cursor(win32::POINT* point);
-    win32::HDC take_context();
-    int32_t give_back_context(win32::HDC hdc);
-    DevivRef read_pixel(win32::HDC hdc, int32_t x, int32_t y);
+    DevivRef read_pixel(int32_t x, int32_t y);
+    gdi::Raster read(int32_t x, int32_t y, int32_t width, int32_t height) const;
     int16_t read_space();
+    void record(const WindowPosCall& call) { m_window_pos_calls.push_back(call); }
 
 private:
     DevivRef* at(int32_t x, int32_t y);
@@ -46,8 +54,8 @@ private:
     bool m_cursor_broken = false;
     bool m_space_down = false;
     bool m_space_pressed = false;
-    int m_live_contexts = 0;
     int m_pixel_reads = 0;
+    std::vector<WindowPosCall> m_window_pos_calls;
 };
 
 Desktop& desktop();

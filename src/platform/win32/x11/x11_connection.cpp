@@ -1,11 +1,14 @@
 #include "platform/win32/x11/x11_connection.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <bit>
+#include <vector>
 
 namespace x11 {
 namespace {
@@ -88,10 +91,11 @@ void Connection::listen_to_keys() {
     m_space_down = m_space_keycode != 0 && (keys[m_space_keycode / 8] & (1 << (m_space_keycode % 8)));
 }
 
+int32_t Connection::root_width() const { return DisplayWidth(m_display, DefaultScreen(m_display)); }
+int32_t Connection::root_height() const { return DisplayHeight(m_display, DefaultScreen(m_display)); }
+
 bool Connection::on_root(int32_t root_x, int32_t root_y) const {
-    const int screen = DefaultScreen(m_display);
-    return root_x >= 0 && root_y >= 0 && root_x < DisplayWidth(m_display, screen) &&
-           root_y < DisplayHeight(m_display, screen);
+    return root_x >= 0 && root_y >= 0 && root_x < root_width() && root_y < root_height();
 }
 
 DevivRef Connection::to_deviv(unsigned long pixel) const {
@@ -139,6 +143,48 @@ bool Connection::take_space_press() {
     const bool pressed = m_space_pressed;
     m_space_pressed = false;
     return pressed;
+}
+
+bool Connection::keep_above(::Window window) {
+    if (!m_wm_state) {
+        m_wm_state = XInternAtom(m_display, "_NET_WM_STATE", False);
+        m_wm_state_above = XInternAtom(m_display, "_NET_WM_STATE_ABOVE", False);
+    }
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(m_display, window, &attributes)) return false;
+
+    std::vector<Atom> states;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(m_display, window, m_wm_state, 0, 64, False, XA_ATOM, &type, &format, &count, &left,
+                           &data) == Success && data) {
+        if (format == 32) states.assign(reinterpret_cast<Atom*>(data), reinterpret_cast<Atom*>(data) + count);
+        XFree(data);
+    }
+    // Already on top: asking again would make some window managers restack it.
+    if (std::find(states.begin(), states.end(), m_wm_state_above) != states.end()) return true;
+
+    if (attributes.map_state == IsUnmapped) {
+        // A withdrawn window sets its state itself; the window manager reads it on
+        // mapping. A message now would map nothing and be forgotten.
+        states.push_back(m_wm_state_above);
+        XChangeProperty(m_display, window, m_wm_state, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(states.data()), static_cast<int>(states.size()));
+    } else {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = m_wm_state;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 1;  // add
+        event.xclient.data.l[1] = static_cast<long>(m_wm_state_above);
+        event.xclient.data.l[3] = 1;  // asked by an application
+        XSendEvent(m_display, m_root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    }
+    XFlush(m_display);
+    return true;
 }
 
 }  // namespace x11

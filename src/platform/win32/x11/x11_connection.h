@@ -1,7 +1,9 @@
 // Our own connection to the X server behind the win32 operations.
 //
-// Implemented over it: GetCursorPos, GetDC/ReleaseDC of the screen, GetPixel and
-// GetAsyncKeyState(VK_SPACE). Not: other keys (they read as up), window contexts.
+// Implemented over it: GetCursorPos, GetDC/ReleaseDC of the screen (a source for
+// GetPixel and StretchBlt), GetDesktopWindow, SetWindowPos into the topmost band
+// and GetAsyncKeyState(VK_SPACE). Not: other keys (they read as up), drawing onto
+// the screen or a window, moving or restacking windows.
 //
 // Screen coordinates are relative to the RandR primary monitor (the root window's
 // origin when there is none), so monitors left of or above it are negative.
@@ -25,6 +27,8 @@ public:
 
     int32_t origin_x() const { return m_origin_x; }
     int32_t origin_y() const { return m_origin_y; }
+    int32_t root_width() const;
+    int32_t root_height() const;
     bool on_root(int32_t root_x, int32_t root_y) const;
 
     DevivRef to_deviv(unsigned long pixel) const;
@@ -35,6 +39,10 @@ public:
     bool space_down() const { return m_space_down; }
     // True once after each press, however short.
     bool take_space_press();
+
+    // Puts a window in the always-on-top band (EWMH _NET_WM_STATE_ABOVE) without
+    // mapping, moving or raising it. False when the window is gone.
+    bool keep_above(::Window window);
 
 private:
     explicit Connection(::Display* display);
@@ -51,6 +59,7 @@ private:
     unsigned m_space_keycode = 0;
     bool m_space_down = false;
     bool m_space_pressed = false;
+    Atom m_wm_state = 0, m_wm_state_above = 0;
 };
 
 }  // namespace x11

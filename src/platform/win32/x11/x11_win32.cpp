@@ -1,10 +1,55 @@
 // The win32 operations over our X connection (see x11_connection.h).
 #include <X11/Xutil.h>
 
+#include <algorithm>
+
+#include "platform/win32/gdi/objects.h"
 #include "platform/win32/win32.h"
 #include "platform/win32/x11/x11_connection.h"
 
-struct win32::DeviceContext {};  // only the screen's, for now
+namespace {
+
+// The screen as a source: pixels read from the root window, relative to the
+// primary monitor. It cannot be drawn on.
+class ScreenContext : public win32::DeviceContext {
+public:
+    explicit ScreenContext(x11::Connection& x) : m_x(x) {}
+
+    DevivRef pixel(int32_t x, int32_t y) override {
+        const int32_t root_x = x + m_x.origin_x(), root_y = y + m_x.origin_y();
+        // Reading outside the root is an X error; Windows answers it with CLR_INVALID.
+        if (!m_x.on_root(root_x, root_y)) return CLR_INVALID;
+        XImage* image = XGetImage(m_x.display(), m_x.root(), root_x, root_y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return CLR_INVALID;
+        const DevivRef colour = m_x.to_deviv(XGetPixel(image, 0, 0));
+        XDestroyImage(image);
+        return colour;
+    }
+
+    gdi::Raster read(int32_t x, int32_t y, int32_t width, int32_t height) override {
+        gdi::Raster copy(width, height);  // black
+        // An XGetImage reaching outside the root is an X error and gives nothing, so
+        // only the part on the root is read; the rest of the copy stays black.
+        const int32_t root_x = x + m_x.origin_x(), root_y = y + m_x.origin_y();
+        const int32_t left = std::max(root_x, 0), top = std::max(root_y, 0);
+        const int32_t right = std::min(root_x + width, m_x.root_width());
+        const int32_t bottom = std::min(root_y + height, m_x.root_height());
+        if (left >= right || top >= bottom) return copy;
+        XImage* image = XGetImage(m_x.display(), m_x.root(), left, top, static_cast<unsigned>(right - left),
+                                  static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
+        if (!image) return copy;
+        for (int32_t row = top; row < bottom; ++row)
+            for (int32_t column = left; column < right; ++column)
+                copy.set(column - root_x, row - root_y, m_x.to_deviv(XGetPixel(image, column - left, row - top)));
+        XDestroyImage(image);
+        return copy;
+    }
+
+private:
+    x11::Connection& m_x;
+};
+
+}  // namespace
 
 namespace win32 {
 
@@ -21,25 +66,29 @@ BOOL GetCursorPos(POINT* point) {
     return TRUE;
 }
 
-HDC GetDC(HWND) { return x11::Connection::get() ? new DeviceContext : nullptr; }
+// Every window handle stands for the whole screen here.
+HDC GetDC(HWND) {
+    x11::Connection* x = x11::Connection::get();
+    return x ? new ScreenContext(*x) : nullptr;
+}
 
 int32_t ReleaseDC(HWND, HDC hdc) {
-    if (!hdc) return 0;
-    delete hdc;
+    auto* screen = dynamic_cast<ScreenContext*>(hdc);
+    if (!screen) return 0;
+    delete screen;
     return 1;
 }
 
-DevivRef GetPixel(HDC hdc, int32_t x, int32_t y) {
-    x11::Connection* connection = x11::Connection::get();
-    if (!hdc || !connection) return CLR_INVALID;
-    const int32_t root_x = x + connection->origin_x(), root_y = y + connection->origin_y();
-    // Reading outside the root is an X error; Windows answers it with CLR_INVALID.
-    if (!connection->on_root(root_x, root_y)) return CLR_INVALID;
-    XImage* image = XGetImage(connection->display(), connection->root(), root_x, root_y, 1, 1, AllPlanes, ZPixmap);
-    if (!image) return CLR_INVALID;
-    const DevivRef colour = connection->to_deviv(XGetPixel(image, 0, 0));
-    XDestroyImage(image);
-    return colour;
+HWND GetDesktopWindow() {
+    x11::Connection* x = x11::Connection::get();
+    return x ? reinterpret_cast<HWND>(x->root()) : nullptr;
+}
+
+BOOL SetWindowPos(HWND hwnd, HWND insert_after, int32_t, int32_t, int32_t, int32_t, uint32_t flags) {
+    x11::Connection* x = x11::Connection::get();
+    const uint32_t unmoved = SWP_NOMOVE | SWP_NOSIZE;
+    if (!x || !hwnd || insert_after != HWND_TOPMOST || (flags & unmoved) != unmoved) return FALSE;
+    return x->keep_above(reinterpret_cast<::Window>(hwnd)) ? TRUE : FALSE;
 }
 
 int16_t GetAsyncKeyState(int32_t virtual_key) {

@@ -1,0 +1,37 @@
+// A rectangle of pixels, row by row, each a DevivRef (0x00BBGGRR).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/devivref.h"
+
+namespace gdi {
+
+class Raster {
+public:
+    Raster() = default;
+    Raster(int32_t width, int32_t height, DevivRef fill = 0)
+        : m_width(width), m_height(height), m_pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill) {}
+
+    int32_t width() const { return m_width; }
+    int32_t height() const { return m_height; }
+    bool contains(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
+
+    // Unchecked: the caller has clipped.
+    DevivRef at(int32_t x, int32_t y) const { return m_pixels[index(x, y)]; }
+    void set(int32_t x, int32_t y, DevivRef colour) { m_pixels[index(x, y)] = colour; }
+
+    void fill(DevivRef colour) { m_pixels.assign(m_pixels.size(), colour); }
+
+private:
+    std::size_t index(int32_t x, int32_t y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x);
+    }
+
+    int32_t m_width = 0, m_height = 0;
+    std::vector<DevivRef> m_pixels;
+};
+
+}  // namespace gdi
