@@ -54,7 +54,7 @@ private:
 struct FormSettings {
     std::string_view caption = {};
     Twips client_width, client_height;  // fixed: the user cannot resize a form
-    std::string_view icon;  // a picture name under resources/
+    std::string_view icon = {};  // a picture name under resources/
     // A companion panel: no caption bar, no frame, no taskbar button.
     bool borderless = false;
 };

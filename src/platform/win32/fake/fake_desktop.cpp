@@ -75,7 +75,8 @@ DevivRef Desktop::read_pixel(int32_t x, int32_t y) {
 }
 
 // Off the desktop a copy comes out black, as on the X server.
-gdi::Raster Desktop::read(int32_t x, int32_t y, int32_t width, int32_t height) const {
+gdi::Raster Desktop::read(int32_t x, int32_t y, int32_t width, int32_t height) {
+    ++m_rectangle_reads;
     gdi::Raster copy(width, height);
     for (int32_t row = 0; row < height; ++row)
         for (int32_t column = 0; column < width; ++column)

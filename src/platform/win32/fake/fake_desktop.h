@@ -29,6 +29,7 @@ public:
     void hold_space(bool down);
 
     int pixel_reads() const { return m_pixel_reads; }
+    int rectangle_reads() const { return m_rectangle_reads; }  // screen copies made
 
     struct WindowPosCall {
         win32::HWND hwnd, insert_after;
@@ -40,7 +41,7 @@ public:
     // What the win32 operations do to the desktop.
     win32::BOOL read_cursor(win32::POINT* point);
     DevivRef read_pixel(int32_t x, int32_t y);
-    gdi::Raster read(int32_t x, int32_t y, int32_t width, int32_t height) const;
+    gdi::Raster read(int32_t x, int32_t y, int32_t width, int32_t height);
     int16_t read_space();
     void record(const WindowPosCall& call) { m_window_pos_calls.push_back(call); }
 
@@ -55,6 +56,7 @@ private:
     bool m_space_down = false;
     bool m_space_pressed = false;
     int m_pixel_reads = 0;
+    int m_rectangle_reads = 0;
     std::vector<WindowPosCall> m_window_pos_calls;
 };
 
