@@ -17,6 +17,9 @@ struct Rgb {
 std::ostream& operator<<(std::ostream& out, const Rgb& colour);
 std::string hex_of(const Rgb& colour);  // "RRGGBB"
 
+// Text and lines drawn in black, whatever the smoothing left around them.
+inline bool is_dark(const Rgb& c) { return c.r + c.g + c.b < 60; }
+
 // Colours read from the screen, row by row.
 struct Capture {
     int width = 0, height = 0;

@@ -7,8 +7,6 @@
 // GoogleTest before Xlib, whose macros (None, Bool, ...) break its templates.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -20,6 +18,7 @@
 #include "colours.h"
 #include "commands.h"
 #include "geometry.h"
+#include "picker_fixture.h"
 #include "program.h"
 #include "screen_fixtures.h"
 #include "waiting.h"
@@ -27,14 +26,11 @@
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <signal.h>
-#include <sys/wait.h>
 
 using namespace x11test;
 
 namespace {
 
-const std::string kCaption = "RAVA ZAZID UvUZIR I1.5";
 constexpr int kClientWidth = 129, kClientHeight = 145;
 
 // Parts of the client area, in client pixels: what lies inside the sunken borders.
@@ -47,15 +43,6 @@ constexpr Rgb kNavy{0x12, 0x34, 0x56};
 constexpr Rgb kRed{0xFF, 0x00, 0x00};
 constexpr Rgb kWhite{0xFF, 0xFF, 0xFF};
 
-// Ending includes handing the clipboard to a manager, which Qt waits up to 5 s for.
-constexpr auto kExitDeadline = 10s;
-
-bool is_dark(const Rgb& c) { return c.r + c.g + c.b < 60; }
-
-// Twips to pixels the way the program rounds: to nearest, a tie to the even one
-// (the default floating-point rounding mode).
-int pixels_from_twips(double twips) { return static_cast<int>(std::nearbyint(twips / 15)); }
-
 // Columns of the capture that hold at least one pixel passing the test.
 std::size_t columns_with(const Capture& capture, bool (*test)(const Rgb&)) {
     std::set<int> columns;
@@ -65,88 +52,8 @@ std::size_t columns_with(const Capture& capture, bool (*test)(const Rgb&)) {
     return columns.size();
 }
 
-class Picker : public ::testing::Test {
+class Picker : public PickerFixture {
 protected:
-    void SetUp() override {
-        ASSERT_NO_THROW(desktop_ = std::make_unique<Desktop>(fixture_display_name()));
-        ASSERT_NO_FATAL_FAILURE(before_start());
-        ASSERT_NO_FATAL_FAILURE(start_program("deviv.log"));
-    }
-
-    // Starts the program and waits for its window. Window ids are reused, so
-    // the window of an earlier run must be gone first.
-    void start_program(const std::string& log_suffix) {
-        XWindowAttributes attributes{};
-        if (window_) {
-            ASSERT_TRUE(wait_until([&] { return !XGetWindowAttributes(desktop_->display(), window_, &attributes); }))
-                << "the window of the previous run stayed";
-            window_ = 0;
-        }
-        ASSERT_NO_THROW(program_ = std::make_unique<Program>(DEVIV_PROGRAM, desktop_->name(), artefact(log_suffix)));
-        const bool shown = wait_until([&] {
-            window_ = desktop_->find_client(kCaption);
-            return window_ && XGetWindowAttributes(desktop_->display(), window_, &attributes) &&
-                   attributes.map_state == IsViewable;
-        });
-        ASSERT_TRUE(shown) << "no viewable window captioned \"" << kCaption << "\" within "
-                           << std::chrono::duration_cast<std::chrono::seconds>(kDeadline).count() << " s";
-    }
-
-    void TearDown() override {
-        if (desktop_) save_screenshot(desktop_->name(), artefact("png"));
-        if (program_) {
-            if (!program_may_end_) {
-                EXPECT_TRUE(program_->running()) << "deviv ended during the test; see " << artefact("deviv.log");
-            }
-            program_.reset();
-        }
-        focus_.reset();
-        blocks_.reset();
-        after_stop();
-        desktop_.reset();
-    }
-
-    // Closes the picker window the way a user does, through the window manager.
-    void close_window() {
-        program_may_end_ = true;
-        desktop_->ask_to_close(window_);
-    }
-
-    // Ends the program as a session that ends does.
-    void terminate() {
-        program_may_end_ = true;
-        program_->send_signal(SIGTERM);
-    }
-
-    // Waits for the program, asked to end, to end by itself with status 0.
-    void expect_exit_with_status_zero() {
-        const std::optional<int> status = program_->wait_for_exit(kExitDeadline);
-        ASSERT_TRUE(status) << "deviv still runs "
-                            << std::chrono::duration_cast<std::chrono::seconds>(kExitDeadline).count()
-                            << " s after it was asked to end";
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-            << "deviv " << describe_status(*status) << "; see " << artefact("deviv.log");
-    }
-
-    // What a suite changes on the server before the program starts, and puts
-    // back once the program is gone (so that it never sees the change).
-    virtual void before_start() {}
-    virtual void after_stop() {}
-
-    // Where a test leaves its screenshot and the program's output.
-    static std::string artefact(const std::string& suffix) {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::filesystem::create_directories("x11-output");
-        return std::string("x11-output/") + test->test_suite_name() + "." + test->name() + "." + suffix;
-    }
-
-    Point client_origin() const { return desktop_->origin_on_root(window_); }
-
-    Rect on_root(const Rect& client_rect) const {
-        const Point origin = client_origin();
-        return {origin.x + client_rect.x, origin.y + client_rect.y, client_rect.width, client_rect.height};
-    }
-
     Capture swatch() const { return desktop_->read(on_root(kSwatchInside)); }
     Capture text_box() const { return desktop_->read(on_root(kTextBoxInside)); }
 
@@ -160,10 +67,6 @@ protected:
         const Capture inside = text_box();
         const std::size_t background = inside.count([&](const Rgb& c) { return c == colour; });
         return background * 10 >= inside.pixels.size() * 6 && columns_with(inside, is_dark) >= 15;
-    }
-
-    void paint(const std::vector<ColourBlocks::Block>& blocks) {
-        ASSERT_NO_THROW(blocks_ = std::make_unique<ColourBlocks>(*desktop_, blocks));
     }
 
     // Rests the pointer on a colour until the program has sampled it, as a user
@@ -262,13 +165,6 @@ protected:
         EXPECT_EQ(client.x, expected.x) << "client origin x";
         EXPECT_EQ(client.y, expected.y) << "client origin y";
     }
-
-    std::unique_ptr<Desktop> desktop_;
-    std::unique_ptr<Program> program_;
-    std::unique_ptr<ColourBlocks> blocks_;
-    std::unique_ptr<FocusWindow> focus_;
-    ::Window window_ = 0;
-    bool program_may_end_ = false;  // the test ends the program itself
 };
 
 // The suites are bound to their fixture's server; a wrong one would test nothing.
@@ -291,8 +187,8 @@ protected:
 class Depth24 : public OnServerOfDepth<24> {};
 
 TEST_F(Depth24, WindowHasItsCaptionClassAndAFixedClientSize) {
-    EXPECT_EQ(desktop_->text_property(window_, "WM_NAME"), kCaption);
-    EXPECT_EQ(desktop_->text_property(window_, "_NET_WM_NAME"), kCaption);
+    EXPECT_EQ(desktop_->text_property(window_, "WM_NAME"), kPickerCaption);
+    EXPECT_EQ(desktop_->text_property(window_, "_NET_WM_NAME"), kPickerCaption);
     EXPECT_EQ(desktop_->text_property(window_, "WM_CLASS"), std::string("deviv\0deviv\0", 12));
 
     XWindowAttributes attributes{};

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 
 namespace x11test {
 namespace {
@@ -145,6 +146,20 @@ void Desktop::key(unsigned keycode, bool press) const {
     XSync(m_display, False);
 }
 
+void Desktop::click(Point p) const {
+    // Qt's double-click time is 400 ms, its distance a few pixels.
+    constexpr auto kDoubleClickTime = std::chrono::milliseconds(600);
+    constexpr int kNear = 16;
+    if (m_last_click && std::abs(p.x - m_last_click->x) <= kNear && std::abs(p.y - m_last_click->y) <= kNear)
+        std::this_thread::sleep_until(m_last_click_time + kDoubleClickTime);
+    move_pointer(p);
+    XTestFakeButtonEvent(m_display, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, Button1, False, CurrentTime);
+    XSync(m_display, False);
+    m_last_click = p;
+    m_last_click_time = std::chrono::steady_clock::now();
+}
+
 unsigned Desktop::keycode_of(unsigned long keysym) const { return XKeysymToKeycode(m_display, keysym); }
 
 ::Window Desktop::find_client(const std::string& caption) const {
@@ -188,6 +203,71 @@ Point Desktop::origin_on_root(::Window window) const {
     ::Window child = 0;
     XTranslateCoordinates(m_display, window, m_root, 0, 0, &x, &y, &child);
     return {x, y};
+}
+
+Rect Desktop::outer_rect(::Window window) const {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(m_display, window, &attributes)) return {};
+    const Point origin = origin_on_root(window);
+    const Margins frame = frame_extents(window).value_or(Margins{});
+    return {origin.x - static_cast<int>(frame.left), origin.y - static_cast<int>(frame.top),
+            attributes.width + static_cast<int>(frame.left + frame.right),
+            attributes.height + static_cast<int>(frame.top + frame.bottom)};
+}
+
+std::optional<int> Desktop::map_state(::Window window) const {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(m_display, window, &attributes)) return std::nullopt;
+    return attributes.map_state;
+}
+
+std::optional<long> Desktop::wm_state(::Window window) const {
+    const Atom wm_state = XInternAtom(m_display, "WM_STATE", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    std::optional<long> state;
+    if (XGetWindowProperty(m_display, window, wm_state, 0, 2, False, wm_state, &type, &format, &count, &remaining,
+                           &data) == Success &&
+        type == wm_state && format == 32 && count >= 1)
+        state = reinterpret_cast<const long*>(data)[0];
+    if (data) XFree(data);
+    return state;
+}
+
+std::vector<std::string> Desktop::atom_names(::Window window, const char* property) const {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    std::vector<std::string> names;
+    if (XGetWindowProperty(m_display, window, XInternAtom(m_display, property, False), 0, 64, False, XA_ATOM, &type,
+                           &format, &count, &remaining, &data) == Success &&
+        type == XA_ATOM && format == 32) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            char* name = XGetAtomName(m_display, atoms[i]);
+            names.emplace_back(name ? name : "");
+            if (name) XFree(name);
+        }
+    }
+    if (data) XFree(data);
+    return names;
+}
+
+void Desktop::ask_to_move(::Window window, Point outer_top_left) const {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(m_display, "_NET_MOVERESIZE_WINDOW", False);
+    event.xclient.format = 32;
+    // North-west gravity places the frame's corner; x and y given; from a pager.
+    event.xclient.data.l[0] = NorthWestGravity | 1 << 8 | 1 << 9 | 2 << 12;
+    event.xclient.data.l[1] = outer_top_left.x;
+    event.xclient.data.l[2] = outer_top_left.y;
+    XSendEvent(m_display, m_root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(m_display, False);
 }
 
 void Desktop::ask_to_close(::Window window) const {

@@ -5,8 +5,10 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "colours.h"
 #include "geometry.h"
@@ -45,6 +47,9 @@ public:
     void move_pointer(Point root_point) const;
     Point pointer() const;
     void key(unsigned keycode, bool press) const;
+    // A left click there. A second click on the same spot waits out the
+    // double-click time first: the program would take the two for one double click.
+    void click(Point root_point) const;
     unsigned keycode_of(unsigned long keysym) const;
 
     // A top-level client window whose WM_NAME is caption, or 0.
@@ -52,6 +57,17 @@ public:
     std::optional<std::string> text_property(::Window window, const char* property) const;
     std::optional<Margins> frame_extents(::Window window) const;
     Point origin_on_root(::Window window) const;
+    // The window with its frame as _NET_FRAME_EXTENTS gives it; the window alone without.
+    Rect outer_rect(::Window window) const;
+    // IsUnmapped, IsUnviewable or IsViewable; nothing once the window is gone.
+    std::optional<int> map_state(::Window window) const;
+    // The WM_STATE the window manager gave a client (NormalState, ...); nothing when unmanaged.
+    std::optional<long> wm_state(::Window window) const;
+    // The names of the atoms in a property such as _NET_WM_STATE.
+    std::vector<std::string> atom_names(::Window window, const char* property) const;
+
+    // Asks the window manager to put a client's outer top-left there, as a pager does.
+    void ask_to_move(::Window window, Point outer_top_left) const;
 
     // Asks the window manager to close a client window, as its close button does.
     void ask_to_close(::Window window) const;
@@ -61,6 +77,8 @@ private:
     std::string m_name;
     ::Window m_root = 0;
     Visual* m_visual = nullptr;
+    mutable std::optional<Point> m_last_click;
+    mutable std::chrono::steady_clock::time_point m_last_click_time;
 };
 
 // A key held down through XTest; let go on leaving scope even when a test fails.

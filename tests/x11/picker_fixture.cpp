@@ -1,0 +1,90 @@
+#include "picker_fixture.h"
+
+#include <filesystem>
+
+#include "commands.h"
+#include "waiting.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+
+namespace x11test {
+namespace {
+
+// Ending includes handing the clipboard to a manager, which Qt waits up to 5 s for.
+constexpr auto kExitDeadline = 10s;
+
+}  // namespace
+
+void PickerFixture::SetUp() {
+    ASSERT_NO_THROW(desktop_ = std::make_unique<Desktop>(fixture_display_name()));
+    ASSERT_NO_FATAL_FAILURE(before_start());
+    ASSERT_NO_FATAL_FAILURE(start_program("deviv.log"));
+}
+
+void PickerFixture::start_program(const std::string& log_suffix) {
+    XWindowAttributes attributes{};
+    if (window_) {
+        ASSERT_TRUE(wait_until([&] { return !XGetWindowAttributes(desktop_->display(), window_, &attributes); }))
+            << "the window of the previous run stayed";
+        window_ = 0;
+    }
+    ASSERT_NO_THROW(program_ = std::make_unique<Program>(DEVIV_PROGRAM, desktop_->name(), artefact(log_suffix)));
+    const bool shown = wait_until([&] {
+        window_ = desktop_->find_client(kPickerCaption);
+        return window_ && XGetWindowAttributes(desktop_->display(), window_, &attributes) &&
+               attributes.map_state == IsViewable;
+    });
+    ASSERT_TRUE(shown) << "no viewable window captioned \"" << kPickerCaption << "\" within "
+                       << std::chrono::duration_cast<std::chrono::seconds>(kDeadline).count() << " s";
+}
+
+void PickerFixture::TearDown() {
+    if (desktop_) save_screenshot(desktop_->name(), artefact("png"));
+    if (program_) {
+        if (!program_may_end_) {
+            EXPECT_TRUE(program_->running()) << "deviv ended during the test; see " << artefact("deviv.log");
+        }
+        program_.reset();
+    }
+    focus_.reset();
+    blocks_.reset();
+    after_stop();
+    desktop_.reset();
+}
+
+void PickerFixture::close_window() {
+    program_may_end_ = true;
+    desktop_->ask_to_close(window_);
+}
+
+void PickerFixture::terminate() {
+    program_may_end_ = true;
+    program_->send_signal(SIGTERM);
+}
+
+void PickerFixture::expect_exit_with_status_zero() {
+    const std::optional<int> status = program_->wait_for_exit(kExitDeadline);
+    ASSERT_TRUE(status) << "deviv still runs "
+                        << std::chrono::duration_cast<std::chrono::seconds>(kExitDeadline).count()
+                        << " s after it was asked to end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << "deviv " << describe_status(*status) << "; see " << artefact("deviv.log");
+}
+
+std::string PickerFixture::artefact(const std::string& suffix) {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::filesystem::create_directories("x11-output");
+    return std::string("x11-output/") + test->test_suite_name() + "." + test->name() + "." + suffix;
+}
+
+Rect PickerFixture::on_root(const Rect& client_rect) const {
+    const Point origin = client_origin();
+    return {origin.x + client_rect.x, origin.y + client_rect.y, client_rect.width, client_rect.height};
+}
+
+void PickerFixture::paint(const std::vector<ColourBlocks::Block>& blocks) {
+    ASSERT_NO_THROW(blocks_ = std::make_unique<ColourBlocks>(*desktop_, blocks));
+}
+
+}  // namespace x11test

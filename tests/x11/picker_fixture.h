@@ -1,0 +1,63 @@
+// The built program started for one test case, its picker window found, and
+// whatever the case put on the screen taken away again when it ends.
+#pragma once
+
+// GoogleTest before Xlib, whose macros (None, Bool, ...) break its templates.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry.h"
+#include "program.h"
+#include "screen_fixtures.h"
+#include "x_desktop.h"
+
+namespace x11test {
+
+inline const std::string kPickerCaption = "RAVA ZAZID UvUZIR I1.5";
+
+// Twips to pixels the way the program rounds: to nearest, a tie to the even one
+// (the default floating-point rounding mode).
+inline int pixels_from_twips(double twips) { return static_cast<int>(std::nearbyint(twips / 15)); }
+
+class PickerFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the program and waits for its window. Window ids are reused, so
+    // the window of an earlier run must be gone first.
+    void start_program(const std::string& log_suffix);
+
+    // Closes the picker window the way a user does, through the window manager.
+    void close_window();
+    // Ends the program as a session that ends does.
+    void terminate();
+    // Waits for the program, asked to end, to end by itself with status 0.
+    void expect_exit_with_status_zero();
+
+    // What a suite changes on the server before the program starts, and puts
+    // back once the program is gone (so that it never sees the change).
+    virtual void before_start() {}
+    virtual void after_stop() {}
+
+    // Where a test leaves its screenshot and the program's output.
+    static std::string artefact(const std::string& suffix);
+
+    Point client_origin() const { return desktop_->origin_on_root(window_); }
+    Rect on_root(const Rect& client_rect) const;
+
+    void paint(const std::vector<ColourBlocks::Block>& blocks);
+
+    std::unique_ptr<Desktop> desktop_;
+    std::unique_ptr<Program> program_;
+    std::unique_ptr<ColourBlocks> blocks_;
+    std::unique_ptr<FocusWindow> focus_;
+    ::Window window_ = 0;
+    bool program_may_end_ = false;  // the test ends the program itself
+};
+
+}  // namespace x11test
