@@ -1,29 +1,72 @@
 #!/usr/bin/env bash
-# CPU share of one core taken by the running picker and by the X server while
-# it polls with the cursor still.   Usage: cpu_share.sh SERVER_PID [SECONDS]
+# CPU share of one core taken by the running picker and by the X server: the
+# picker alone, then with the magnifier shown, each with the cursor still and
+# with it moving round a circle (one step every 10 ms, through XTest).
+#   Usage: cpu_share.sh SERVER_PID [SECONDS]
+# BUILD_DIR names the build directory, relative to the repository or absolute;
+# build by default.
 set -euo pipefail
 server=$1
 seconds=${2:-10}
-program="$(dirname "$0")/../build/deviv"
+repository="$(cd "$(dirname "$0")/.." && pwd)"
+build=${BUILD_DIR:-build}
+[[ $build = /* ]] || build="$repository/$build"
+program="$build/deviv"
+pointer="$build/bench/pointer"
 
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Away from both windows, so that neither is repainted for the cursor's sake.
+still_x=100 still_y=100
+circle=(200 200 50)
+# Picker client pixel on the magnifier strip.
+strip_x=20 strip_y=125
+
+# CPU time of all of a process's threads, in nanoseconds: /proc/PID/stat counts
+# 10 ms ticks, too coarse for the magnifier's share of a few seconds.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { printf "%.0f\n", sum }'; }
 
 "$program" >/dev/null 2>&1 &
 picker=$!
-trap 'kill "$picker" 2>/dev/null; wait "$picker" 2>/dev/null || true' EXIT
+mover=""
+cleanup() {
+    [ -z "$mover" ] || kill "$mover" 2>/dev/null || true
+    kill "$picker" 2>/dev/null || true
+    wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# measure LABEL [moving]: deviv's and the server's share over $seconds.
+measure() {
+    if [ "${2:-}" = moving ]; then
+        # The circle runs a little longer than the measurement on both sides.
+        "$pointer" move-pattern "$((seconds + 1))" "${circle[@]}" &
+        mover=$!
+        sleep 0.5
+    fi
+    local picker_before server_before picker_after server_after
+    picker_before=$(cpu_ns "$picker")
+    server_before=$(cpu_ns "$server")
+    sleep "$seconds"
+    picker_after=$(cpu_ns "$picker")
+    server_after=$(cpu_ns "$server")
+    if [ -n "$mover" ]; then
+        wait "$mover"
+        mover=""
+    fi
+    awk -v label="$1" -v p=$((picker_after - picker_before)) -v s=$((server_after - server_before)) -v t="$seconds" '
+      BEGIN { printf "  %-34s %6.2f %%   %6.2f %%   %6.2f %%\n", label, 100 * p / (1e9 * t), 100 * s / (1e9 * t), 100 * (p + s) / (1e9 * t) }'
+}
+
+read -r picker_x picker_y < <("$pointer" window "RAVA ZAZID UvUZIR I1.5" 10)
+"$pointer" move "$still_x" "$still_y"
 sleep 2  # start-up and first paint are not polling
 
-picker_before=$(cpu_ticks "$picker")
-server_before=$(cpu_ticks "$server")
-sleep "$seconds"
-picker_after=$(cpu_ticks "$picker")
-server_after=$(cpu_ticks "$server")
+printf "%-36s %8s   %8s   %8s\n" "share of one core, $seconds s each:" deviv "X server" together
+measure "picker, cursor still"
+measure "picker, cursor moving" moving
 
-hz=$(getconf CLK_TCK)
-awk -v p=$((picker_after - picker_before)) -v s=$((server_after - server_before)) -v hz="$hz" -v t="$seconds" '
-  BEGIN {
-    printf "over %d s with the cursor still, share of one core:\n", t
-    printf "  deviv       %5.1f %%\n", 100 * p / (hz * t)
-    printf "  X server    %5.1f %%\n", 100 * s / (hz * t)
-    printf "  together    %5.1f %%\n", 100 * (p + s) / (hz * t)
-  }'
+"$pointer" click "$((picker_x + strip_x))" "$((picker_y + strip_y))"
+"$pointer" window "Screen Zoom" 5 >/dev/null
+"$pointer" move "$still_x" "$still_y"
+sleep 2  # the magnifier's first frames
+measure "magnifier shown, cursor still"
+measure "magnifier shown, cursor moving" moving

@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks on a private X server with a window manager.
+# BUILD_DIR names another build directory than build/ (relative to the
+# repository or absolute); only the benchmarks and the program are built there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export BUILD_DIR=${BUILD_DIR:-build}
 scripts/install-deps.sh
-scripts/build.sh
+if [ "$BUILD_DIR" = build ]; then
+    scripts/build.sh
+else
+    cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$BUILD_DIR" -j "$(nproc)" --target benchmarks
+fi
 
 state=$(mktemp -d)
 trap 'tests/x11/xserver.sh stop "$state"; rm -rf "$state"' EXIT
@@ -12,5 +20,8 @@ export DISPLAY
 DISPLAY=$(cat "$state/display")
 server=$(head -n 1 "$state/pids" | cut -d: -f1)
 
-build/bench/tick_bench
+"$BUILD_DIR/bench/tick_bench"
+echo
+"$BUILD_DIR/bench/frame_bench" "$server"
+echo
 bench/cpu_share.sh "$server" 10
