@@ -185,10 +185,7 @@ TEST(ZoomDrawing, CheckerBrushTakesSystemColoursForNegativeValues) {
 // what the forms paint.
 TEST(ZoomDrawing, SystemColoursMatchTheForms) {
     for (int32_t index : {5, 8, 15, 18}) {
-        const QColor shown = forms::to_qcolor(system_colour(index));
-        EXPECT_EQ(GetSysDeviv(index), rgb(static_cast<uint8_t>(shown.red()), static_cast<uint8_t>(shown.green()),
-                                          static_cast<uint8_t>(shown.blue())))
-            << index;
+        EXPECT_EQ(GetSysDeviv(index), forms::to_deviv(forms::to_qcolor(system_colour(index)))) << index;
     }
 }
 

@@ -22,6 +22,11 @@ QColor to_qcolor(DevivRef colour) {
     throw RuntimeError::invalid_property_value();
 }
 
+DevivRef to_deviv(const QColor& colour) {
+    return rgb(static_cast<uint8_t>(colour.red()), static_cast<uint8_t>(colour.green()),
+               static_cast<uint8_t>(colour.blue()));
+}
+
 // The faces the windows were designed with are Windows fonts; these free faces
 // stand in for them at the same pixel size and keep every text inside its label.
 QFont to_qfont(const Font& font) {

@@ -12,6 +12,7 @@ namespace forms {
 
 // A system colour takes the desktop palette's counterpart; other values are RGB.
 QColor to_qcolor(DevivRef colour);
+DevivRef to_deviv(const QColor& colour);
 QFont to_qfont(const Font& font);
 
 void set_colour(QWidget& widget, QPalette::ColorRole role, DevivRef colour);

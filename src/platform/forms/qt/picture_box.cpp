@@ -78,9 +78,7 @@ win32::HDC PictureBox::hDC() const { return box_of(*this).surface.get(); }
 
 void PictureBox::Cls() {
     NativePictureBox& box = box_of(*this);
-    const QColor back = to_qcolor(box.back);
-    box.surface->canvas()->fill(rgb(static_cast<uint8_t>(back.red()), static_cast<uint8_t>(back.green()),
-                                    static_cast<uint8_t>(back.blue())));
+    box.surface->canvas()->fill(to_deviv(to_qcolor(box.back)));
 }
 
 void PictureBox::Refresh() {

@@ -24,26 +24,17 @@ void Desktop::reset(int32_t left, int32_t top, int32_t width, int32_t height, De
     *this = Desktop{};
     m_left = left;
     m_top = top;
-    m_width = width;
-    m_height = height;
-    m_pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
+    m_pixels = gdi::Raster(width, height, fill);
 }
 
 void Desktop::fill(int32_t x, int32_t y, int32_t width, int32_t height, DevivRef colour) {
-    for (int32_t row = y; row < y + height; ++row)
-        for (int32_t column = x; column < x + width; ++column)
-            if (DevivRef* p = at(column, row)) *p = colour;
+    const gdi::Edges inside = gdi::clip(x - m_left, y - m_top, width, height, m_pixels.width(), m_pixels.height());
+    for (int32_t row = inside.top; row < inside.bottom; ++row)
+        for (int32_t column = inside.left; column < inside.right; ++column) m_pixels.set(column, row, colour);
 }
 
 DevivRef Desktop::pixel(int32_t x, int32_t y) const {
-    const DevivRef* p = const_cast<Desktop*>(this)->at(x, y);
-    return p ? *p : CLR_INVALID;
-}
-
-DevivRef* Desktop::at(int32_t x, int32_t y) {
-    const int32_t dx = x - m_left, dy = y - m_top;
-    if (dx < 0 || dy < 0 || dx >= m_width || dy >= m_height) return nullptr;
-    return &m_pixels[static_cast<std::size_t>(dy) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(dx)];
+    return m_pixels.contains(x - m_left, y - m_top) ? m_pixels.at(x - m_left, y - m_top) : CLR_INVALID;
 }
 
 void Desktop::move_cursor(int32_t x, int32_t y) { script_cursor({{x, y}}); }
@@ -77,12 +68,7 @@ DevivRef Desktop::read_pixel(int32_t x, int32_t y) {
 // Off the desktop a copy comes out black, as on the X server.
 gdi::Raster Desktop::read(int32_t x, int32_t y, int32_t width, int32_t height) {
     ++m_rectangle_reads;
-    gdi::Raster copy(width, height);
-    for (int32_t row = 0; row < height; ++row)
-        for (int32_t column = 0; column < width; ++column)
-            if (const DevivRef colour = pixel(x + column, y + row); colour != CLR_INVALID)
-                copy.set(column, row, colour);
-    return copy;
+    return m_pixels.copy(x - m_left, y - m_top, width, height);
 }
 
 int16_t Desktop::read_space() {

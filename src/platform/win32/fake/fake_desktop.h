@@ -46,10 +46,8 @@ public:
     void record(const WindowPosCall& call) { m_window_pos_calls.push_back(call); }
 
 private:
-    DevivRef* at(int32_t x, int32_t y);
-
-    int32_t m_left = 0, m_top = 0, m_width = 0, m_height = 0;
-    std::vector<DevivRef> m_pixels;
+    int32_t m_left = 0, m_top = 0;
+    gdi::Raster m_pixels;
     std::vector<win32::POINT> m_cursor{{0, 0}};
     std::size_t m_cursor_step = 0;
     bool m_cursor_broken = false;

@@ -1,6 +1,4 @@
 // The drawing operations over our own rasters.
-#include <algorithm>
-
 #include "platform/win32/gdi/objects.h"
 
 namespace {
@@ -83,10 +81,9 @@ BOOL PatBlt(HDC hdc, int32_t x, int32_t y, int32_t width, int32_t height, uint32
     gdi::Raster* canvas = hdc ? hdc->canvas() : nullptr;
     if (!canvas || rop != PATCOPY || width < 0 || height < 0) return FALSE;
     const gdi::Raster& pattern = hdc->brush->pattern;
-    const int32_t left = std::max(x, 0), right = std::min(x + width, canvas->width());
-    const int32_t top = std::max(y, 0), bottom = std::min(y + height, canvas->height());
-    for (int32_t row = top; row < bottom; ++row)
-        for (int32_t column = left; column < right; ++column)
+    const gdi::Edges inside = gdi::clip(x, y, width, height, canvas->width(), canvas->height());
+    for (int32_t row = inside.top; row < inside.bottom; ++row)
+        for (int32_t column = inside.left; column < inside.right; ++column)
             canvas->set(column, row, pattern.at(column % pattern.width(), row % pattern.height()));
     return TRUE;
 }
@@ -97,12 +94,11 @@ BOOL StretchBlt(HDC destination, int32_t x, int32_t y, int32_t width, int32_t he
     if (!canvas || !source || rop != SRCCOPY || width <= 0 || height <= 0 || source_width <= 0 || source_height <= 0)
         return FALSE;
     const gdi::Raster copy = source->read(source_x, source_y, source_width, source_height);
-    const int32_t left = std::max(x, 0), right = std::min(x + width, canvas->width());
-    const int32_t top = std::max(y, 0), bottom = std::min(y + height, canvas->height());
+    const gdi::Edges inside = gdi::clip(x, y, width, height, canvas->width(), canvas->height());
     // Each destination pixel takes the source pixel it falls in.
-    for (int32_t row = top; row < bottom; ++row) {
+    for (int32_t row = inside.top; row < inside.bottom; ++row) {
         const auto from_row = static_cast<int32_t>(int64_t{row - y} * source_height / height);
-        for (int32_t column = left; column < right; ++column) {
+        for (int32_t column = inside.left; column < inside.right; ++column) {
             const auto from_column = static_cast<int32_t>(int64_t{column - x} * source_width / width);
             canvas->set(column, row, copy.at(from_column, from_row));
         }

@@ -37,13 +37,8 @@ DeviceContext::~DeviceContext() {
 }
 
 gdi::Raster DeviceContext::read(int32_t x, int32_t y, int32_t width, int32_t height) {
-    gdi::Raster copy(width, height);
     const gdi::Raster* source = canvas();
-    if (!source) return copy;
-    for (int32_t row = 0; row < height; ++row)
-        for (int32_t column = 0; column < width; ++column)
-            if (source->contains(x + column, y + row)) copy.set(column, row, source->at(x + column, y + row));
-    return copy;
+    return source ? source->copy(x, y, width, height) : gdi::Raster(width, height);
 }
 
 DevivRef DeviceContext::pixel(int32_t x, int32_t y) {

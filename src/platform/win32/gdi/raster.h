@@ -1,6 +1,7 @@
 // A rectangle of pixels, row by row, each a DevivRef (0x00BBGGRR).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -8,6 +9,17 @@
 #include "platform/devivref.h"
 
 namespace gdi {
+
+// A rectangle by its edges, right and bottom excluded.
+struct Edges {
+    int32_t left, top, right, bottom;
+    bool empty() const { return left >= right || top >= bottom; }
+};
+
+// The part of the rectangle at (x, y) that lies within [0, width) x [0, height).
+inline Edges clip(int32_t x, int32_t y, int32_t width, int32_t height, int32_t bound_width, int32_t bound_height) {
+    return {std::max(x, 0), std::max(y, 0), std::min(x + width, bound_width), std::min(y + height, bound_height)};
+}
 
 class Raster {
 public:
@@ -24,6 +36,16 @@ public:
     void set(int32_t x, int32_t y, DevivRef colour) { m_pixels[index(x, y)] = colour; }
 
     void fill(DevivRef colour) { m_pixels.assign(m_pixels.size(), colour); }
+
+    // The rectangle at (x, y) as a raster of its own; what lies outside is black.
+    Raster copy(int32_t x, int32_t y, int32_t width, int32_t height) const {
+        Raster out(width, height);
+        const Edges inside = clip(x, y, width, height, m_width, m_height);
+        for (int32_t row = inside.top; row < inside.bottom; ++row)
+            for (int32_t column = inside.left; column < inside.right; ++column)
+                out.set(column - x, row - y, at(column, row));
+        return out;
+    }
 
 private:
     std::size_t index(int32_t x, int32_t y) const {

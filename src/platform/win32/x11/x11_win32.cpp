@@ -1,8 +1,6 @@
 // The win32 operations over our X connection (see x11_connection.h).
 #include <X11/Xutil.h>
 
-#include <algorithm>
-
 #include "platform/win32/gdi/objects.h"
 #include "platform/win32/win32.h"
 #include "platform/win32/x11/x11_connection.h"
@@ -31,16 +29,16 @@ public:
         // An XGetImage reaching outside the root is an X error and gives nothing, so
         // only the part on the root is read; the rest of the copy stays black.
         const int32_t root_x = x + m_x.origin_x(), root_y = y + m_x.origin_y();
-        const int32_t left = std::max(root_x, 0), top = std::max(root_y, 0);
-        const int32_t right = std::min(root_x + width, m_x.root_width());
-        const int32_t bottom = std::min(root_y + height, m_x.root_height());
-        if (left >= right || top >= bottom) return copy;
-        XImage* image = XGetImage(m_x.display(), m_x.root(), left, top, static_cast<unsigned>(right - left),
-                                  static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
+        const gdi::Edges on_root = gdi::clip(root_x, root_y, width, height, m_x.root_width(), m_x.root_height());
+        if (on_root.empty()) return copy;
+        XImage* image = XGetImage(m_x.display(), m_x.root(), on_root.left, on_root.top,
+                                  static_cast<unsigned>(on_root.right - on_root.left),
+                                  static_cast<unsigned>(on_root.bottom - on_root.top), AllPlanes, ZPixmap);
         if (!image) return copy;
-        for (int32_t row = top; row < bottom; ++row)
-            for (int32_t column = left; column < right; ++column)
-                copy.set(column - root_x, row - root_y, m_x.to_deviv(XGetPixel(image, column - left, row - top)));
+        for (int32_t row = on_root.top; row < on_root.bottom; ++row)
+            for (int32_t column = on_root.left; column < on_root.right; ++column)
+                copy.set(column - root_x, row - root_y,
+                         m_x.to_deviv(XGetPixel(image, column - on_root.left, row - on_root.top)));
         XDestroyImage(image);
         return copy;
     }
