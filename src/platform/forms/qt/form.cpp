@@ -50,31 +50,41 @@ QWidget* make_window(const FormSettings& settings) {
 
 QPoint primary_origin() { return QGuiApplication::primaryScreen()->geometry().topLeft(); }
 
-// The outer rectangle in pixels, relative to the primary monitor.
+// The outer rectangle in device pixels, relative to the primary monitor. Qt
+// keeps a screen's top-left where it is and scales positions from there; the
+// window manager's frame is in device pixels already.
 QRect outer_rect(QWidget& window, const QMargins& frame) {
-    return window.geometry().marginsAdded(frame).translated(-primary_origin());
+    const double scale = device_scale();
+    const QRect client = window.geometry().translated(-primary_origin());
+    return QRect(qRound(client.x() * scale), qRound(client.y() * scale), qRound(client.width() * scale),
+                 qRound(client.height() * scale))
+        .marginsAdded(frame);
 }
 QRect outer_rect(QWidget& window) { return outer_rect(window, frame_extents(window)); }
 
-// Moves the outer rectangle's top-left; a coordinate not given stays where it is.
-void move_outer(QWidget& window, std::optional<int> left, std::optional<int> top) {
+// Moves the outer rectangle's top-left, given in twips; a coordinate not given
+// stays where it is. The window lands on the nearest unscaled pixel.
+void move_outer(QWidget& window, std::optional<Twips> left, std::optional<Twips> top) {
+    const double scale = device_scale();
     const QMargins frame = frame_extents(window);
     const QRect outer = outer_rect(window, frame);
-    const QPoint outer_top_left(left.value_or(outer.x()), top.value_or(outer.y()));
-    window.setGeometry(QRect(outer_top_left + primary_origin() + QPoint(frame.left(), frame.top()), window.size()));
+    const double outer_x = left ? device_pixels_from_twips(*left, scale) : outer.x();
+    const double outer_y = top ? device_pixels_from_twips(*top, scale) : outer.y();
+    const QPoint client(round_to_int32((outer_x + frame.left()) / scale), round_to_int32((outer_y + frame.top()) / scale));
+    window.setGeometry(QRect(client + primary_origin(), window.size()));
 }
 
 }  // namespace
 
 Form::Form(const FormSettings& settings) : Control(std::make_unique<NativeControl>(make_window(settings))) {}
 
-Twips Form::Left() const { return twips_from_pixels(outer_rect(*native().widget).x()); }
-Twips Form::Top() const { return twips_from_pixels(outer_rect(*native().widget).y()); }
-Twips Form::Width() const { return twips_from_pixels(outer_rect(*native().widget).width()); }
-Twips Form::Height() const { return twips_from_pixels(outer_rect(*native().widget).height()); }
+Twips Form::Left() const { return twips_from_device_pixels(outer_rect(*native().widget).x(), device_scale()); }
+Twips Form::Top() const { return twips_from_device_pixels(outer_rect(*native().widget).y(), device_scale()); }
+Twips Form::Width() const { return twips_from_device_pixels(outer_rect(*native().widget).width(), device_scale()); }
+Twips Form::Height() const { return twips_from_device_pixels(outer_rect(*native().widget).height(), device_scale()); }
 
-void Form::Left(Twips value) { move_outer(*native().widget, pixels_from_twips(value), std::nullopt); }
-void Form::Top(Twips value) { move_outer(*native().widget, std::nullopt, pixels_from_twips(value)); }
+void Form::Left(Twips value) { move_outer(*native().widget, value, std::nullopt); }
+void Form::Top(Twips value) { move_outer(*native().widget, std::nullopt, value); }
 
 win32::HWND Form::hWnd() const { return reinterpret_cast<win32::HWND>(native().widget->winId()); }
 

@@ -1,7 +1,9 @@
 // What stands behind a forms::Control in the Qt backend.
 #pragma once
 
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 #include <functional>
 
@@ -17,6 +19,10 @@ struct NativeControl {
 };
 
 QWidget* container_widget(Control& container);
+
+// Device pixels to one unscaled pixel on the primary monitor, from which every
+// window is measured (see units.h).
+inline double device_scale() { return QGuiApplication::primaryScreen()->devicePixelRatio(); }
 
 // Calls the procedure, as an event, when the left button goes down and up again
 // on the widget.

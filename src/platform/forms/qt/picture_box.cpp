@@ -39,6 +39,7 @@ NativePictureBox& box_of(const Control& control) { return static_cast<NativePict
 
 QImage to_qimage(const gdi::Raster& raster) {
     QImage image(raster.width(), raster.height(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(device_scale());
     for (int32_t y = 0; y < raster.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int32_t x = 0; x < raster.width(); ++x) {
@@ -58,7 +59,10 @@ PictureBox::PictureBox(Control& container, Rect rect, const PictureBoxSettings& 
     frame.setAutoFillBackground(true);
     if (settings.border == Border::Sunken) give_sunken_border(frame);
     if (settings.border == Border::Flat) give_flat_border(frame);
-    box.surface = std::make_unique<gdi::Surface>(frame.contentsRect().width(), frame.contentsRect().height());
+    // The surface has the screen's device pixels, so that the magnifier's
+    // pixels and lines stay one device pixel on a scaled desktop.
+    const QSize inside = frame.contentsRect().size() * device_scale();
+    box.surface = std::make_unique<gdi::Surface>(inside.width(), inside.height());
     box.back = ~settings.back;  // anything but the colour, so it is set
     BackDeviv(settings.back);
 }
