@@ -29,7 +29,8 @@ void PickerFixture::start_program(const std::string& log_suffix) {
             << "the window of the previous run stayed";
         window_ = 0;
     }
-    ASSERT_NO_THROW(program_ = std::make_unique<Program>(DEVIV_PROGRAM, desktop_->name(), artefact(log_suffix)));
+    ASSERT_NO_THROW(program_ = std::make_unique<Program>(DEVIV_PROGRAM, desktop_->name(), artefact(log_suffix),
+                                                              program_environment()));
     const bool shown = wait_until([&] {
         window_ = desktop_->find_client(kPickerCaption);
         return window_ && XGetWindowAttributes(desktop_->display(), window_, &attributes) &&
@@ -80,7 +81,13 @@ std::string PickerFixture::artefact(const std::string& suffix) {
 
 Rect PickerFixture::on_root(const Rect& client_rect) const {
     const Point origin = client_origin();
-    return {origin.x + client_rect.x, origin.y + client_rect.y, client_rect.width, client_rect.height};
+    return {origin.x + client_rect.x * scale_, origin.y + client_rect.y * scale_, client_rect.width * scale_,
+            client_rect.height * scale_};
+}
+
+Point PickerFixture::on_root(Point client_point) const {
+    const Point origin = client_origin();
+    return {origin.x + client_point.x * scale_, origin.y + client_point.y * scale_};
 }
 
 void PickerFixture::paint(const std::vector<ColourBlocks::Block>& blocks) {

@@ -19,9 +19,6 @@ namespace x11test {
 
 inline const std::string kPickerCaption = "RAVA ZAZID UvUZIR I1.5";
 
-// Twips to pixels the way the program rounds: to nearest, a tie to the even one
-// (the default floating-point rounding mode).
-inline int pixels_from_twips(double twips) { return static_cast<int>(std::nearbyint(twips / 15)); }
 
 class PickerFixture : public ::testing::Test {
 protected:
@@ -43,12 +40,25 @@ protected:
     // back once the program is gone (so that it never sees the change).
     virtual void before_start() {}
     virtual void after_stop() {}
+    // Entries ("NAME=value") added to the program's environment.
+    virtual std::vector<std::string> program_environment() const { return {}; }
 
     // Where a test leaves its screenshot and the program's output.
     static std::string artefact(const std::string& suffix);
 
     Point client_origin() const { return desktop_->origin_on_root(window_); }
+    // A place in the picker's client area, given in its unscaled pixels (the
+    // layout's), on the root in device pixels.
     Rect on_root(const Rect& client_rect) const;
+    Point on_root(Point client_point) const;
+
+    // A twip is 1/15 of an unscaled pixel, so 15 / scale of a device pixel.
+    double twips_per_pixel() const { return 15.0 / scale_; }
+    // Where a window put at a place in twips lands, in device pixels: on the
+    // nearest unscaled pixel, a tie to the even one (the default rounding mode).
+    int landing(double twips) const {
+        return scale_ * static_cast<int>(std::nearbyint(twips / twips_per_pixel() / scale_));
+    }
 
     void paint(const std::vector<ColourBlocks::Block>& blocks);
 
@@ -58,6 +68,7 @@ protected:
     std::unique_ptr<FocusWindow> focus_;
     ::Window window_ = 0;
     bool program_may_end_ = false;  // the test ends the program itself
+    int scale_ = 1;                 // device pixels to an unscaled pixel, as the suite scales the program
 };
 
 }  // namespace x11test

@@ -17,7 +17,8 @@
 
 namespace x11test {
 
-Program::Program(const std::string& path, const std::string& display_name, const std::string& log_path) {
+Program::Program(const std::string& path, const std::string& display_name, const std::string& log_path,
+                 const std::vector<std::string>& extra_environment) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -25,6 +26,7 @@ Program::Program(const std::string& path, const std::string& display_name, const
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     std::vector<std::string> args{path};
     std::vector<std::string> env = child_environment(display_name);
+    env.insert(env.end(), extra_environment.begin(), extra_environment.end());
     std::vector<char*> argv = c_strings(args), envp = c_strings(env);
     const int error = posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

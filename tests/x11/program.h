@@ -12,11 +12,13 @@
 
 namespace x11test {
 
-// The program under test, running as a child on the given display. It is ended
-// by pid (SIGTERM, then SIGKILL) when the object goes.
+// The program under test, running as a child on the given display with the
+// extra environment entries ("NAME=value"). It is ended by pid (SIGTERM, then
+// SIGKILL) when the object goes.
 class Program {
 public:
-    Program(const std::string& path, const std::string& display_name, const std::string& log_path);
+    Program(const std::string& path, const std::string& display_name, const std::string& log_path,
+            const std::vector<std::string>& extra_environment = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

@@ -1,5 +1,6 @@
 #include "screen_fixtures.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
@@ -50,6 +51,24 @@ ColourBlocks::ColourBlocks(const Desktop& desktop, const std::vector<Block>& blo
 ColourBlocks::~ColourBlocks() {
     XDestroyWindow(m_desktop.display(), m_window);
     XSync(m_desktop.display(), False);
+}
+
+XResources::XResources(const Desktop& desktop, const std::string& text)
+    : m_desktop(desktop), m_before(desktop.text_property(desktop.root(), "RESOURCE_MANAGER")) {
+    set(text);
+}
+
+XResources::~XResources() { set(m_before); }
+
+void XResources::set(const std::optional<std::string>& text) {
+    ::Display* display = m_desktop.display();
+    const Atom property = XInternAtom(display, "RESOURCE_MANAGER", False);
+    if (text)
+        XChangeProperty(display, m_desktop.root(), property, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text->data()), static_cast<int>(text->size()));
+    else
+        XDeleteProperty(display, m_desktop.root(), property);
+    XSync(display, False);
 }
 
 PrimaryMonitor::PrimaryMonitor(const Desktop& desktop, const Rect& rect) : m_desktop(desktop) {

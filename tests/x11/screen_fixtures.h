@@ -4,6 +4,8 @@
 
 #include <X11/Xlib.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "geometry.h"
@@ -41,6 +43,22 @@ public:
 private:
     const Desktop& m_desktop;
     Atom m_name = 0;
+};
+
+// The X resources on the root window (RESOURCE_MANAGER, as xrdb sets them)
+// replaced by the given text, and the old ones put back on leaving scope.
+class XResources {
+public:
+    XResources(const Desktop& desktop, const std::string& text);
+    ~XResources();
+    XResources(const XResources&) = delete;
+    XResources& operator=(const XResources&) = delete;
+
+private:
+    void set(const std::optional<std::string>& text);
+
+    const Desktop& m_desktop;
+    std::optional<std::string> m_before;
 };
 
 // A normal, managed top-level window that takes the keyboard focus and

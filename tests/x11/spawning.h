@@ -12,7 +12,7 @@
 namespace x11test {
 
 // The current environment with DISPLAY pointing at our server, and without
-// anything that would send Qt elsewhere than X.
+// anything that would send Qt elsewhere than X or scale it.
 std::vector<std::string> child_environment(const std::string& display_name);
 
 // For posix_spawn: pointers into strings, null-terminated.

@@ -1,0 +1,180 @@
+// The picker window as a test sees it: where its controls are, what the
+// swatch and the text box show, what the clipboard holds, and where the window
+// must stand on the primary monitor.
+#pragma once
+
+#include "picker_fixture.h"
+
+#include <set>
+#include <string>
+#include <thread>
+
+#include "colours.h"
+#include "commands.h"
+#include "geometry.h"
+#include "waiting.h"
+
+namespace x11test {
+
+inline constexpr int kClientWidth = 129, kClientHeight = 145;
+
+// Parts of the client area, in client pixels: what lies inside the sunken borders.
+inline constexpr Rect kSwatchInside{10, 90, 15, 15};
+inline constexpr Rect kTextBoxInside{34, 90, 63, 15};
+inline constexpr Rect kReadouts{8, 8, 115, 75};  // the frame around position, hex, decimal and RGB
+inline constexpr Rect kPositionRow{10, 12, 110, 18};  // "PiXEL: x y" alone
+
+// A different colour for every pixel of a patch around a centre, none of them
+// black or grey, so that a pixel read from the wrong place shows.
+struct Patch {
+    int half_width, half_height;
+
+    Rgb colour(int dx, int dy) const {
+        return {static_cast<uint8_t>(0x20 + (dx + half_width) * 0xD0 / (2 * half_width)),
+                static_cast<uint8_t>(0x20 + (dy + half_height) * 0xC0 / (2 * half_height)),
+                static_cast<uint8_t>((dx + dy) % 2 == 0 ? 0xA5 : 0x5A)};
+    }
+
+    // The patch's pixels that lie on the root, to paint.
+    std::vector<ColourBlocks::Block> blocks(const Desktop& desktop, Point centre) const {
+        std::vector<ColourBlocks::Block> blocks;
+        for (int dy = -half_height; dy <= half_height; ++dy)
+            for (int dx = -half_width; dx <= half_width; ++dx) {
+                const Point at{centre.x + dx, centre.y + dy};
+                if (at.x < 0 || at.y < 0 || at.x >= desktop.width() || at.y >= desktop.height()) continue;
+                blocks.push_back({{at.x, at.y, 1, 1}, desktop.pixel_of(colour(dx, dy))});
+            }
+        return blocks;
+    }
+};
+
+inline constexpr Rgb kNavy{0x12, 0x34, 0x56};
+inline constexpr Rgb kRed{0xFF, 0x00, 0x00};
+inline constexpr Rgb kWhite{0xFF, 0xFF, 0xFF};
+
+// Columns of the capture that hold at least one pixel passing the test.
+inline std::size_t columns_with(const Capture& capture, bool (*test)(const Rgb&)) {
+    std::set<int> columns;
+    for (int y = 0; y < capture.height; ++y)
+        for (int x = 0; x < capture.width; ++x)
+            if (test(capture.pixels[static_cast<std::size_t>(y * capture.width + x)])) columns.insert(x);
+    return columns.size();
+}
+
+class Picker : public PickerFixture {
+protected:
+    Capture swatch() const { return desktop_->read(on_root(kSwatchInside)); }
+    Capture text_box() const { return desktop_->read(on_root(kTextBoxInside)); }
+
+    bool swatch_shows(const Rgb& colour) const {
+        const Capture inside = swatch();
+        return inside.count([&](const Rgb& c) { return c == colour; }) == inside.pixels.size();
+    }
+
+    // The box after a copy: that colour behind dark text spread over many columns.
+    bool text_box_shows_copy_of(const Rgb& colour) const {
+        const Capture inside = text_box();
+        const std::size_t background = inside.count([&](const Rgb& c) { return c == colour; });
+        return background * 10 >= inside.pixels.size() * 6 && columns_with(inside, is_dark) >= 15;
+    }
+
+    // Rests the pointer on a colour until the program has sampled it, as a user
+    // does before pressing Space.
+    void hover(const Rect& block, const Rgb& colour) {
+        desktop_->move_pointer(block.centre());
+        ASSERT_TRUE(wait_until([&] { return swatch_shows(colour); }))
+            << "the swatch did not take " << colour << " from under the pointer";
+    }
+
+    // Returns once the program has run a whole tick that began after the call.
+    // The pointer moves one pixel, which keeps its colour, and the coordinates
+    // shown in the readouts must change: the screen is repainted only after the
+    // tick that read the new position has finished.
+    void wait_for_a_later_tick() {
+        const Capture before = desktop_->read(on_root(kReadouts));
+        const Point at = desktop_->pointer();
+        desktop_->move_pointer({at.x + 1, at.y + 1});
+        ASSERT_TRUE(wait_until([&] { return desktop_->read(on_root(kReadouts)).pixels != before.pixels; }))
+            << "the readouts did not show the pointer's new position";
+    }
+
+    // A part of the client area once it has stopped changing.
+    Capture settled(const Rect& client_rect) const {
+        Capture last = desktop_->read(on_root(client_rect));
+        const auto end = Clock::now() + kDeadline;
+        for (;;) {
+            std::this_thread::sleep_for(30ms);
+            Capture now = desktop_->read(on_root(client_rect));
+            if (now.pixels == last.pixels || Clock::now() > end) return now;
+            last = std::move(now);
+        }
+    }
+
+    // Waits for the clipboard to hold the text; the failure names what it held.
+    void expect_clipboard(const std::string& expected) {
+        std::optional<std::string> last;
+        const bool held = wait_until([&] {
+            last = read_clipboard(desktop_->name());
+            return last == expected;
+        });
+        EXPECT_TRUE(held) << "clipboard: expected \"" << expected << "\", last read "
+                          << (last ? "\"" + *last + "\"" : std::string("nothing (no owner or no text)"));
+    }
+
+    void expect_text_box_shows_copy_of(const Rgb& colour) {
+        EXPECT_TRUE(wait_until([&] { return text_box_shows_copy_of(colour); }))
+            << "the text box does not show dark text on " << colour << "; it holds " << describe(text_box());
+    }
+
+    // The margins around the frames and between the rows hold nothing but the
+    // window's own colour: a glyph drawn out of place would land there.
+    void expect_plain_margins() {
+        const Rect margins[] = {
+            {0, 0, 8, kClientHeight},                  // left of everything
+            {123, 0, kClientWidth - 123, kClientHeight},  // right of everything
+            {0, 0, kClientWidth, 8},                   // above the readouts
+            {0, 83, kClientWidth, 5},                  // between the readouts and the swatch row
+            {0, 107, kClientWidth, 11},                // between that row and the strip's edge
+            {0, 137, kClientWidth, kClientHeight - 137},  // below the strip
+        };
+        // The window's colour, once it has painted: no margin is black.
+        const auto plain = [&](const Rect& margin) {
+            const Capture capture = desktop_->read(on_root(margin));
+            const Rgb face = desktop_->read(on_root({0, 0, 1, 1})).pixels.front();
+            return !(face == Rgb{0, 0, 0}) && capture.count([&](const Rgb& c) { return c == face; }) == capture.pixels.size();
+        };
+        for (const Rect& margin : margins)
+            EXPECT_TRUE(wait_until([&] { return plain(margin); }))
+                << "margin at " << margin.x << "," << margin.y << " " << margin.width << "x" << margin.height
+                << " holds " << describe(desktop_->read(on_root(margin)));
+    }
+
+    // The outer rectangle (client plus frame) sits centred across the primary
+    // monitor with its middle at 42.5% of the monitor's height.
+    void expect_placed_on_primary_monitor(bool framed) {
+        const Rect monitor = desktop_->primary_monitor();
+        const double twips = twips_per_pixel();
+        Margins frame;
+        Point client, expected;
+        const bool settled = wait_until([&] {
+            const std::optional<Margins> extents = desktop_->frame_extents(window_);
+            if (framed && !extents) return false;
+            frame = extents.value_or(Margins{});
+            const double outer_width = kClientWidth * scale_ + frame.left + frame.right;
+            const double outer_height = kClientHeight * scale_ + frame.top + frame.bottom;
+            const double outer_top = monitor.height * twips * 0.85 / 2 - outer_height * twips / 2;
+            const double outer_left = monitor.width * twips / 2 - outer_width * twips / 2;
+            expected = {monitor.x + landing(outer_left + frame.left * twips),
+                        monitor.y + landing(outer_top + frame.top * twips)};
+            client = client_origin();
+            return client.x == expected.x && client.y == expected.y;
+        });
+        EXPECT_TRUE(settled) << "frame extents left " << frame.left << " right " << frame.right << " top "
+                             << frame.top << " bottom " << frame.bottom << " on a " << monitor.width << "x"
+                             << monitor.height << " monitor at " << monitor.x << "," << monitor.y;
+        EXPECT_EQ(client.x, expected.x) << "client origin x";
+        EXPECT_EQ(client.y, expected.y) << "client origin y";
+    }
+};
+
+}  // namespace x11test
