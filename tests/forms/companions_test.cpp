@@ -18,10 +18,12 @@ namespace {
 
 QWidget& widget_of(const forms::Control& control) { return *control.native().widget; }
 
-// The left button down and up again, at the given point of the control.
-void click(const forms::Control& control, QPoint release_at = {5, 5}) {
+// The left button down and up again, at the given point of the control. The
+// second click of a quick pair comes down as a double click.
+void click(const forms::Control& control, QPoint release_at = {5, 5},
+           QEvent::Type press_type = QEvent::MouseButtonPress) {
     QWidget& widget = widget_of(control);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), widget.mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+    QMouseEvent press(press_type, QPointF(5, 5), widget.mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&widget, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(release_at), widget.mapToGlobal(QPointF(release_at)),
@@ -104,6 +106,15 @@ TEST_F(Companions, ClicksToggleTheirOwnWindow) {
     // Let go outside the control: no click.
     click(picker.lblHelp, {-20, -20});
     EXPECT_FALSE(help.Visible());
+}
+
+TEST_F(Companions, EachClickOfAQuickPairToggles) {
+    click(picker.lblMagnify);
+    click(picker.lblMagnify, {5, 5}, QEvent::MouseButtonDblClick);
+    EXPECT_FALSE(forms::instance<frmZoom>().Visible());
+    click(picker.lblHelp);
+    click(picker.lblHelp, {5, 5}, QEvent::MouseButtonDblClick);
+    EXPECT_FALSE(forms::instance<frmHelp>().Visible());
 }
 
 TEST_F(Companions, TheFirstClickLoadsAndShows) {

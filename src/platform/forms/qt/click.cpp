@@ -12,11 +12,15 @@ public:
     ClickFilter(QWidget& widget, std::function<void()> procedure)
         : QObject(&widget), m_widget(widget), m_procedure(std::move(procedure)) {}
 
+    // The second press of a quick pair comes as a double click; it is a click
+    // all the same, so that every click toggles.
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease) return false;
+        const QEvent::Type type = event->type();
+        const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+        if (!press && type != QEvent::MouseButtonRelease) return false;
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton) return false;
-        if (event->type() == QEvent::MouseButtonPress) {
+        if (press) {
             m_pressed = true;
         } else if (std::exchange(m_pressed, false) && m_widget.rect().contains(mouse->position().toPoint())) {
             dispatch(m_procedure);  // released where it went down: a click
