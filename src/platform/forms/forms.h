@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/devivref.h"
 #include "platform/forms/runtime_error.h"
@@ -223,7 +224,7 @@ class SingleInstance {
 public:
     static F& get() {
         if (!s_form) {
-            s_form.reset(new F);
+            s_form = new F;
             if (!s_unloads_at_shutdown) detail::at_shutdown(&unload);
             s_unloads_at_shutdown = true;
             s_form->when_closed(&unload);
@@ -232,10 +233,13 @@ public:
         return *s_form;
     }
     static bool loaded() { return s_form != nullptr; }
-    static void unload() { s_form.reset(); }
+    static void unload() { delete std::exchange(s_form, nullptr); }
 
 private:
-    static inline std::unique_ptr<F> s_form;
+    // Owned, but not a static object with a destructor: the toolkit may call
+    // exit() (its X connection lost), and widgets torn down then would crash.
+    // Forms are unloaded when the application ends instead.
+    static inline F* s_form = nullptr;
     static inline bool s_unloads_at_shutdown = false;
 };
 
