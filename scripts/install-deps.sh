@@ -5,11 +5,15 @@ set -euo pipefail
 packages=(
   # build
   cmake g++ make pkg-config qt6-base-dev libx11-dev libxi-dev libxrandr-dev libxtst-dev
-  libgtest-dev
+  libgtest-dev libxres-dev
   # the free faces that stand in for the designed ones
   fonts-liberation fonts-dejavu-core
   # tests: an X server of their own, a window manager, another clipboard client
   xvfb xauth openbox xclip x11-utils x11-xserver-utils imagemagick
+  # ... and a real Xorg with a dummy video card, for two monitors
+  xserver-xorg-core xserver-xorg-video-dummy
+  # packaging: icons rendered from the SVG, the Debian package and its checks
+  librsvg2-bin dpkg-dev lintian desktop-file-utils appstream file
 )
 
 missing=()
