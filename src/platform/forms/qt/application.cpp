@@ -10,6 +10,7 @@
 
 #include "platform/forms/forms.h"
 #include "platform/forms/qt/native_control.h"
+#include "platform/win32/gdi/objects.h"
 
 // The pictures live in a static library, which the linker would otherwise drop.
 static void init_pictures() { Q_INIT_RESOURCE(resources); }
@@ -21,24 +22,40 @@ QApplication* g_application = nullptr;
 bool g_ended = false;
 std::vector<void (*)()> g_unloads;
 
-// A session that ends sends SIGTERM. Leaving through the event loop, as a closed
-// window does, lets Qt hand the copied code to a clipboard manager first.
+// Signals arrive as bytes on a pipe, so that they are handled by the event loop
+// between events. A session that ends sends SIGTERM: leaving through the event
+// loop, as a closed window does, lets Qt hand the copied code to a clipboard
+// manager first. SIGUSR1 asks what drawing resources the program holds.
 int g_signal_pipe[2] = {-1, -1};
 
-void on_termination_signal(int) {
-    const char byte = 1;
+void on_signal(int signal) {
+    const char byte = static_cast<char>(signal);
     [[maybe_unused]] const ssize_t written = write(g_signal_pipe[1], &byte, 1);
 }
 
-void quit_on_termination_signals() {
+// Between events every device context and drawing object has been given back.
+void report_drawing_resources() {
+    const gdi::Live live = gdi::live();
+    std::fprintf(stderr, "deviv: %d device contexts and %d drawing objects held\n", live.contexts, live.objects);
+}
+
+void handle_signals() {
     if (pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     auto* notifier = new QSocketNotifier(g_signal_pipe[0], QSocketNotifier::Read, g_application);
-    QObject::connect(notifier, &QSocketNotifier::activated, [] { QApplication::quit(); });
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char signal = 0;
+        while (read(g_signal_pipe[0], &signal, 1) == 1) {
+            if (signal == SIGUSR1)
+                report_drawing_resources();
+            else
+                QApplication::quit();
+        }
+    });
     struct sigaction action {};
-    action.sa_handler = on_termination_signal;
+    action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGUSR1}) sigaction(signal, &action, nullptr);
 }
 
 }  // namespace
@@ -74,7 +91,7 @@ int Application::exec(Form& startup) {
     if (g_ended) return 1;
     // Closing the start-up form ends the program, whatever else is still loaded.
     startup.when_closed([] { QApplication::quit(); });
-    quit_on_termination_signals();
+    handle_signals();
     return QApplication::exec();
 }
 
