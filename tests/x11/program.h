@@ -23,6 +23,7 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
+    pid_t pid() const { return m_pid; }
     bool running();
     void stop();
     void send_signal(int signal);

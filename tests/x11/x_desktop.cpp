@@ -72,8 +72,17 @@ Desktop::~Desktop() {
     if (m_display) XCloseDisplay(m_display);
 }
 
-int Desktop::width() const { return DisplayWidth(m_display, DefaultScreen(m_display)); }
-int Desktop::height() const { return DisplayHeight(m_display, DefaultScreen(m_display)); }
+// Asked of the server each time: the root changes size with the monitors.
+int Desktop::width() const {
+    XWindowAttributes root{};
+    XGetWindowAttributes(m_display, m_root, &root);
+    return root.width;
+}
+int Desktop::height() const {
+    XWindowAttributes root{};
+    XGetWindowAttributes(m_display, m_root, &root);
+    return root.height;
+}
 int Desktop::depth() const { return DefaultDepth(m_display, DefaultScreen(m_display)); }
 bool Desktop::true_colour() const { return m_visual->c_class == TrueColor; }
 
@@ -147,17 +156,10 @@ void Desktop::key(unsigned keycode, bool press) const {
 }
 
 void Desktop::click(Point p) const {
-    // Qt's double-click time is 400 ms, its distance a few pixels.
-    constexpr auto kDoubleClickTime = std::chrono::milliseconds(600);
-    constexpr int kNear = 16;
-    if (m_last_click && std::abs(p.x - m_last_click->x) <= kNear && std::abs(p.y - m_last_click->y) <= kNear)
-        std::this_thread::sleep_until(m_last_click_time + kDoubleClickTime);
     move_pointer(p);
     XTestFakeButtonEvent(m_display, Button1, True, CurrentTime);
     XTestFakeButtonEvent(m_display, Button1, False, CurrentTime);
     XSync(m_display, False);
-    m_last_click = p;
-    m_last_click_time = std::chrono::steady_clock::now();
 }
 
 unsigned Desktop::keycode_of(unsigned long keysym) const { return XKeysymToKeycode(m_display, keysym); }

@@ -47,8 +47,7 @@ public:
     void move_pointer(Point root_point) const;
     Point pointer() const;
     void key(unsigned keycode, bool press) const;
-    // A left click there. A second click on the same spot waits out the
-    // double-click time first: the program would take the two for one double click.
+    // A left click there, however soon after the last one.
     void click(Point root_point) const;
     unsigned keycode_of(unsigned long keysym) const;
 
@@ -77,8 +76,6 @@ private:
     std::string m_name;
     ::Window m_root = 0;
     Visual* m_visual = nullptr;
-    mutable std::optional<Point> m_last_click;
-    mutable std::chrono::steady_clock::time_point m_last_click_time;
 };
 
 // A key held down through XTest; let go on leaving scope even when a test fails.

@@ -1,0 +1,252 @@
+// What the desktop may do to a running program, and what it must survive: the
+// X server going away, another client taking the clipboard over and over, the
+// monitors changing, a storm of clicks, and a run-time error in an event.
+
+// GoogleTest before Xlib, whose macros (None, Bool, ...) break its templates.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "companion_checks.h"
+#include "held_resources.h"
+#include "spawning.h"
+
+#include <X11/keysym.h>
+
+using namespace x11test;
+
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream file(path);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// An Xvfb of the test's own, which the test may take away.
+class OwnServer {
+public:
+    OwnServer() {
+        int announce[2];
+        if (pipe(announce) != 0) throw std::runtime_error("no pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, announce[1], 3);
+        std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp"};
+        std::vector<char*> argv = c_strings(args);
+        const int error = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(announce[1]);
+        if (error != 0) {
+            close(announce[0]);
+            throw std::runtime_error("cannot start Xvfb");
+        }
+        // The display number, once the server takes clients.
+        std::string number;
+        pollfd ready{announce[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&ready, 1, 10000) == 1 && read(announce[0], &c, 1) == 1 && c != '\n') number += c;
+        close(announce[0]);
+        if (number.empty()) {
+            kill_now();
+            throw std::runtime_error("Xvfb did not announce its display");
+        }
+        m_name = ":" + number;
+    }
+    ~OwnServer() { kill_now(); }
+    OwnServer(const OwnServer&) = delete;
+    OwnServer& operator=(const OwnServer&) = delete;
+
+    const std::string& name() const { return m_name; }
+
+    // Gone at once, as a crashed server is.
+    void kill_now() {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_name;
+};
+
+// The program ends by itself within a second of losing its X server, saying
+// why, with a nonzero status and not by a signal (no core dump), and leaves
+// nothing running.
+TEST(ServerLoss, ProgramEndsWithinASecondWithAMessageAndLeavesNothing) {
+    AdoptOrphans orphans;
+    OwnServer server;
+    const std::string log = "x11-output/ServerLoss.deviv.log";
+    std::filesystem::create_directories("x11-output");
+    Program program(DEVIV_PROGRAM, server.name(), log);
+    {
+        Desktop desktop(server.name());
+        ::Window picker = 0;
+        ASSERT_TRUE(wait_until([&] {
+            picker = desktop.find_client(kPickerCaption);
+            return picker && desktop.map_state(picker) == IsViewable;
+        })) << "no picker window";
+        // Both timers running: the magnifier's too.
+        const Point origin = desktop.origin_on_root(picker);
+        desktop.click({origin.x + kStripLabel.x, origin.y + kStripLabel.y});
+        ASSERT_TRUE(wait_until([&] { return desktop.find_client(kMagnifier.caption) != 0; })) << "no magnifier";
+    }  // our own connection goes first, or losing the server would end the test
+
+    server.kill_now();
+    const std::optional<int> status = program.wait_for_exit(1s);
+    ASSERT_TRUE(status) << "deviv still runs a second after its X server went away";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << "deviv " << describe_status(*status);
+    // Said by Xlib or by Qt, whichever connection notices first.
+    const std::string output = read_file(log);
+    EXPECT_TRUE(std::regex_search(output, std::regex("X(11)? connection.* broke")))
+        << "no word of the lost X connection; deviv's output:\n" << output;
+    EXPECT_EQ(child_processes(), std::vector<std::string>{}) << "processes left behind";
+}
+
+class Depth24Faults : public Companions {};
+
+// Space held while another client takes the clipboard over and over: the
+// program keeps running and sampling, and copies again once it is let alone.
+TEST_F(Depth24Faults, ClipboardTakenOverAndOverWhileSpaceIsHeld) {
+    const Rect navy{60, 60, 40, 40}, red{120, 60, 40, 40};
+    ASSERT_NO_FATAL_FAILURE(paint({{navy, desktop_->pixel_of(kNavy)}, {red, desktop_->pixel_of(kRed)}}));
+    ASSERT_NO_FATAL_FAILURE(hover(navy, kNavy));
+    {
+        HeldKey space(*desktop_, XK_space);
+        const Output storm = run_command(
+            {"sh", "-c",
+             "i=0; while [ $i -lt 100 ]; do printf other$i | xclip -selection clipboard -i >/dev/null 2>&1;"
+             " i=$((i + 1)); done"},
+            desktop_->name(), 30s);
+        ASSERT_EQ(storm.exit_status, 0) << "the xclip loop did not finish";
+        ASSERT_TRUE(program_->running()) << "deviv ended during the storm; see " << artefact("deviv.log");
+    }
+    ASSERT_NO_FATAL_FAILURE(hover(red, kRed));
+    tap_key(*desktop_, XK_space);
+    expect_clipboard("FF0000");
+    expect_text_box_shows_copy_of(kRed);
+}
+
+// A hundred clicks on the strip in two seconds leave the magnifier as the count
+// says, and the program holding what it held before them.
+TEST_F(Depth24Faults, HundredToggleClicksInTwoSecondsEndAsCountedAndLeakNothing) {
+    click(kStripLabel);
+    ::Window magnifier = 0;
+    ASSERT_NO_FATAL_FAILURE(expect_shown(kMagnifier, magnifier));
+    const auto x_before = x_resources_of(*desktop_, program_->pid());
+    ASSERT_TRUE(x_before) << "the X server does not say what deviv holds";
+
+    for (int i = 1; i < 100; ++i) {
+        click(kStripLabel);
+        std::this_thread::sleep_for(20ms);
+    }
+    // An even count in all: hidden. Watched for a few of its frames.
+    EXPECT_TRUE(wait_until([&] { return desktop_->map_state(magnifier) == IsUnmapped; })) << "still shown";
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(desktop_->map_state(magnifier), IsUnmapped) << "shown again after the clicks had been handled";
+
+    const std::optional<DrawingResources> drawing = drawing_resources_of(*program_, artefact("deviv.log"));
+    ASSERT_TRUE(drawing) << "deviv did not report its drawing resources";
+    EXPECT_EQ(drawing->contexts, 0);
+    EXPECT_EQ(drawing->objects, 0);
+    EXPECT_EQ(x_resources_of(*desktop_, program_->pid()), x_before) << "X resources changed";
+}
+
+// The test-only build whose magnifier overflows in its timer half a second
+// after start: the message box comes up, and once it is dismissed the program
+// ends with a nonzero status, leaving nothing behind.
+TEST(Depth24RunTimeError, InAnEventProcedureShowsTheMessageAndEndsTheProgram) {
+    AdoptOrphans orphans;
+    Desktop desktop(fixture_display_name());
+    const std::string log = "x11-output/Depth24RunTimeError.deviv.log";
+    std::filesystem::create_directories("x11-output");
+    Program program(DEVIV_OVERFLOWING_PROGRAM, desktop.name(), log);
+    ::Window box = 0;
+    ASSERT_TRUE(wait_until([&] {
+        box = desktop.find_client("deviv");
+        return box && desktop.map_state(box) == IsViewable;
+    })) << "no message box; deviv's output:\n" << read_file(log);
+    EXPECT_NE(read_file(log).find("Run-time error '6'"), std::string::npos) << read_file(log);
+    EXPECT_TRUE(program.running()) << "ended before the message was dismissed";
+
+    desktop.ask_to_close(box);
+    const std::optional<int> status = program.wait_for_exit(5s);
+    ASSERT_TRUE(status) << "deviv runs on after the message";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << "deviv " << describe_status(*status);
+    EXPECT_EQ(child_processes(), std::vector<std::string>{}) << "processes left behind";
+}
+
+// The left monitor changes from 1280x720 to 1024x768 while both windows run,
+// so the primary one moves 256 pixels left and the root shrinks.
+class TwoMonitorsChanging : public Companions {
+protected:
+    void after_stop() override {
+        const Output restored =
+            run_command({"xrandr", "--fb", "2304x768", "--output", "DUMMY1", "--mode", "1280x720", "--pos", "0x0",
+                         "--output", "DUMMY0", "--pos", "1280x0", "--primary"},
+                        desktop_->name());
+        EXPECT_EQ(restored.exit_status, 0) << "the two-monitor layout could not be put back";
+    }
+
+    void change_monitors() {
+        ASSERT_EQ(run_command({"xrandr", "--addmode", "DUMMY1", "1024x768"}, desktop_->name()).exit_status, 0);
+        ASSERT_EQ(run_command({"xrandr", "--fb", "2048x768", "--output", "DUMMY1", "--mode", "1024x768", "--pos",
+                               "0x0", "--output", "DUMMY0", "--pos", "1024x0", "--primary"},
+                              desktop_->name())
+                      .exit_status,
+                  0);
+        ASSERT_TRUE(wait_until([&] { return desktop_->width() == 2048 && desktop_->primary_monitor().x == 1024; }))
+            << "the server did not take the new layout";
+    }
+};
+
+TEST_F(TwoMonitorsChanging, SamplingPlacementAndTheMagnifierFollowTheNewLayout) {
+    const int old_primary_x = desktop_->primary_monitor().x;
+    click(kStripLabel);
+    ::Window magnifier = 0;
+    ASSERT_NO_FATAL_FAILURE(expect_shown(kMagnifier, magnifier));
+    // The position readout of a point 12,34 from the primary monitor's corner.
+    desktop_->move_pointer({old_primary_x + 11, 33});
+    wait_for_a_later_tick();
+    const Capture before = settled(kPositionRow);
+
+    ASSERT_NO_FATAL_FAILURE(change_monitors());
+
+    // Measured from the primary monitor where it is now.
+    desktop_->move_pointer({desktop_->primary_monitor().x + 11, 33});
+    wait_for_a_later_tick();
+    EXPECT_EQ(settled(kPositionRow).pixels, before.pixels) << "the position readout is not measured from the moved "
+                                                               "primary monitor";
+    // The colour under the pointer, and the magnifier up to the new right edge.
+    const Rect block{1500, 300, 40, 40};
+    ASSERT_NO_FATAL_FAILURE(paint({{block, desktop_->pixel_of(kNavy)}}));
+    ASSERT_NO_FATAL_FAILURE(hover(block, kNavy));
+    tap_key(*desktop_, XK_space);
+    expect_clipboard("123456");
+    blocks_.reset();
+    expect_magnified_around(magnifier, {desktop_->width() - 3, 400});
+
+    // A companion loaded now docks under the picker as it stands.
+    click(kHelpBox);
+    ::Window help = 0;
+    ASSERT_NO_FATAL_FAILURE(expect_shown(kHelp, help));
+    expect_at(help, companion_place());
+}
+
+}  // namespace
