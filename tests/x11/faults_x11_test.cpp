@@ -146,20 +146,27 @@ TEST_F(Depth24Faults, ClipboardTakenOverAndOverWhileSpaceIsHeld) {
 // A hundred clicks on the strip in two seconds leave the magnifier as the count
 // says, and the program holding what it held before them.
 TEST_F(Depth24Faults, HundredToggleClicksInTwoSecondsEndAsCountedAndLeakNothing) {
-    click(kStripLabel);
+    // Loaded, hidden and shown once, and drawn a few times: whatever Qt makes
+    // on first use is made before the count.
     ::Window magnifier = 0;
+    click(kStripLabel);
     ASSERT_NO_FATAL_FAILURE(expect_shown(kMagnifier, magnifier));
+    click(kStripLabel);
+    ASSERT_TRUE(wait_until([&] { return desktop_->map_state(magnifier) == IsUnmapped; })) << "not hidden";
+    click(kStripLabel);
+    ASSERT_NO_FATAL_FAILURE(expect_shown(kMagnifier, magnifier));
+    std::this_thread::sleep_for(300ms);
     const auto x_before = x_resources_of(*desktop_, program_->pid());
     ASSERT_TRUE(x_before) << "the X server does not say what deviv holds";
 
-    for (int i = 1; i < 100; ++i) {
+    for (int i = 0; i < 100; ++i) {
         click(kStripLabel);
         std::this_thread::sleep_for(20ms);
     }
-    // An even count in all: hidden. Watched for a few of its frames.
-    EXPECT_TRUE(wait_until([&] { return desktop_->map_state(magnifier) == IsUnmapped; })) << "still shown";
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(desktop_->map_state(magnifier), IsUnmapped) << "shown again after the clicks had been handled";
+    // An even count: shown, as before them, and still so a few frames later.
+    EXPECT_TRUE(wait_until([&] { return desktop_->map_state(magnifier) == IsViewable; })) << "hidden";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(desktop_->map_state(magnifier), IsViewable) << "hidden after the clicks had been handled";
 
     const std::optional<DrawingResources> drawing = drawing_resources_of(*program_, artefact("deviv.log"));
     ASSERT_TRUE(drawing) << "deviv did not report its drawing resources";
@@ -229,10 +236,9 @@ TEST_F(TwoMonitorsChanging, SamplingPlacementAndTheMagnifierFollowTheNewLayout) 
     ASSERT_NO_FATAL_FAILURE(change_monitors());
 
     // Measured from the primary monitor where it is now.
-    desktop_->move_pointer({desktop_->primary_monitor().x + 11, 33});
-    wait_for_a_later_tick();
-    EXPECT_EQ(settled(kPositionRow).pixels, before.pixels) << "the position readout is not measured from the moved "
-                                                               "primary monitor";
+    desktop_->move_pointer({desktop_->primary_monitor().x + 12, 34});
+    EXPECT_TRUE(wait_until([&] { return desktop_->read(on_root(kPositionRow)).pixels == before.pixels; }))
+        << "the position readout is not measured from the moved primary monitor";
     // The colour under the pointer, and the magnifier up to the new right edge.
     const Rect block{1500, 300, 40, 40};
     ASSERT_NO_FATAL_FAILURE(paint({{block, desktop_->pixel_of(kNavy)}}));
