@@ -1,0 +1,59 @@
+// A label's caption is what the program last wrote; the label is repainted
+// only when the caption differs at the end of the event that wrote it, as the
+// hex readout, written three times a tick, mostly does not.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+
+#include "platform/forms/forms.h"
+#include "platform/forms/qt/native_control.h"
+
+namespace {
+
+class Paints : public QObject {
+public:
+    explicit Paints(QWidget& widget) { widget.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
+class Shown : public forms::Form {
+public:
+    Shown() : Form({.caption = "label", .client_width = 1500, .client_height = 600, .icon = "deviv"}),
+              label(*this, {120, 120, 1200, 225}, {.caption = "ABC"}) {}
+    forms::Label label;
+};
+
+void let_events_run() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+TEST(Label, ACaptionChangedAndRestoredInOneEventIsNotRepainted) {
+    Shown form;
+    form.Show();
+    let_events_run();
+    auto& widget = static_cast<QLabel&>(*form.label.native().widget);
+    Paints paints(widget);
+
+    form.label.Caption("XYZ");
+    EXPECT_EQ(form.label.Caption(), "XYZ");
+    form.label.Caption("ABC");
+    let_events_run();
+    EXPECT_EQ(paints.count, 0);
+    EXPECT_EQ(widget.text(), "ABC");
+
+    form.label.Caption("123456");
+    EXPECT_EQ(form.label.Caption(), "123456");
+    let_events_run();
+    EXPECT_GE(paints.count, 1);
+    EXPECT_EQ(widget.text(), "123456");
+}
+
+}  // namespace
