@@ -74,6 +74,11 @@ Application::Application(int& argc, char** argv) {
     // The screen is read and windows are placed through X11, so under a Wayland
     // session our windows are X11 windows too, unless the caller chose otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    // Qt's xcb backing store waits for the X server after every repaint when it
+    // shares memory with it (a GetInputFocus round trip), which the picker's
+    // labels and the magnifier pay many times a second. Our windows are small:
+    // sending their pixels over the socket costs less than that wait.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication::setStyle("Fusion");
     g_application = new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);

@@ -88,7 +88,8 @@ void PictureBox::Cls() {
 void PictureBox::Refresh() {
     NativePictureBox& box = box_of(*this);
     box.frame().shown = to_qimage(box.surface->raster());
-    box.frame().repaint();
+    // The border stays as it is.
+    box.frame().repaint(box.frame().contentsRect());
 }
 
 }  // namespace forms

@@ -110,6 +110,11 @@ DevivRef Connection::to_deviv(unsigned long pixel) const {
                static_cast<uint8_t>(colour.blue >> 8));
 }
 
+bool Connection::has_8bit_rgb() const {
+    return (m_visual->c_class == TrueColor || m_visual->c_class == DirectColor) && m_visual->red_mask == 0xFF0000 &&
+           m_visual->green_mask == 0xFF00 && m_visual->blue_mask == 0xFF;
+}
+
 void Connection::pump() {
     while (XPending(m_display) > 0) {
         XEvent event;

@@ -32,6 +32,9 @@ public:
     bool on_root(int32_t root_x, int32_t root_y) const;
 
     DevivRef to_deviv(unsigned long pixel) const;
+    // True colour with 8-bit channels at 0xFF0000, 0xFF00 and 0xFF, as on the
+    // usual 24-bit screens: a pixel's bytes are its channels, unscaled.
+    bool has_8bit_rgb() const;
 
     // Reads what the server has sent since the last call: monitor layout
     // changes and Space presses.

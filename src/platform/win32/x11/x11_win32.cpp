@@ -1,11 +1,34 @@
 // The win32 operations over our X connection (see x11_connection.h).
 #include <X11/Xutil.h>
 
+#include <cstddef>
+
 #include "platform/win32/gdi/objects.h"
 #include "platform/win32/win32.h"
 #include "platform/win32/x11/x11_connection.h"
 
 namespace {
+
+// Reads the pixels of an image from XGetImage. On the usual 24-bit screens a
+// pixel's four bytes hold its channels and are read as they are; XGetPixel,
+// which checks the format on every call, reads every other layout.
+class ImagePixels {
+public:
+    ImagePixels(const XImage& image, const x11::Connection& x)
+        : m_image(image), m_x(x), m_rgb888(image.format == ZPixmap && image.bits_per_pixel == 32 && x.has_8bit_rgb()) {}
+
+    DevivRef at(int32_t x, int32_t y) const {
+        if (!m_rgb888) return m_x.to_deviv(XGetPixel(const_cast<XImage*>(&m_image), x, y));
+        const auto* p = reinterpret_cast<const unsigned char*>(m_image.data) +
+                        static_cast<std::ptrdiff_t>(y) * m_image.bytes_per_line + 4 * static_cast<std::ptrdiff_t>(x);
+        return m_image.byte_order == LSBFirst ? rgb(p[2], p[1], p[0]) : rgb(p[1], p[2], p[3]);
+    }
+
+private:
+    const XImage& m_image;
+    const x11::Connection& m_x;
+    bool m_rgb888;
+};
 
 // The screen as a source: pixels read from the root window, relative to the
 // primary monitor. It cannot be drawn on.
@@ -19,7 +42,7 @@ public:
         if (!m_x.on_root(root_x, root_y)) return CLR_INVALID;
         XImage* image = XGetImage(m_x.display(), m_x.root(), root_x, root_y, 1, 1, AllPlanes, ZPixmap);
         if (!image) return CLR_INVALID;
-        const DevivRef colour = m_x.to_deviv(XGetPixel(image, 0, 0));
+        const DevivRef colour = ImagePixels(*image, m_x).at(0, 0);
         XDestroyImage(image);
         return colour;
     }
@@ -35,10 +58,10 @@ public:
                                   static_cast<unsigned>(on_root.right - on_root.left),
                                   static_cast<unsigned>(on_root.bottom - on_root.top), AllPlanes, ZPixmap);
         if (!image) return copy;
+        const ImagePixels pixels(*image, m_x);
         for (int32_t row = on_root.top; row < on_root.bottom; ++row)
             for (int32_t column = on_root.left; column < on_root.right; ++column)
-                copy.set(column - root_x, row - root_y,
-                         m_x.to_deviv(XGetPixel(image, column - on_root.left, row - on_root.top)));
+                copy.set(column - root_x, row - root_y, pixels.at(column - on_root.left, row - on_root.top));
         XDestroyImage(image);
         return copy;
     }
