@@ -14,6 +14,8 @@ packages=(
   xserver-xorg-core xserver-xorg-video-dummy
   # packaging: icons rendered from the SVG, the Debian package and its checks
   librsvg2-bin dpkg-dev lintian desktop-file-utils appstream file
+  # lint: clang-tidy and run-clang-tidy (the sanitizers' runtimes come with g++)
+  clang-tidy
 )
 
 missing=()

@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test tier: unit, forms, x11.
-# The x11 tests start X servers of their own; no display is needed.
+# Installs what is missing, builds, and runs every test tier: unit, forms, x11,
+# lint, package. Then builds the tests again in build-asan with AddressSanitizer
+# and UBSan and runs the tiers that run our code there. The x11 tests start X
+# servers of their own; no display is needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
-cd build
-ctest --output-on-failure --timeout 300
+(cd build && ctest --output-on-failure --timeout 300)
+
+# Not lint, nor the package tier (some of its tests are labelled x11 too): they
+# check the release build. Any sanitizer report fails; the options reach the
+# programs the tests start, and the build's test discovery runs the tests too.
+source tests/sanitizers/env.sh
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEVIV_SANITIZE=ON >/dev/null
+cmake --build build-asan -j "$(nproc)"
+cd build-asan
+ctest --output-on-failure --timeout 300 -L 'unit|forms|x11' -LE package

@@ -117,6 +117,7 @@ TEST(ServerLoss, ProgramEndsWithinASecondWithAMessageAndLeavesNothing) {
     EXPECT_TRUE(std::regex_search(output, std::regex("X(11)? connection.* broke")))
         << "no word of the lost X connection; deviv's output:\n" << output;
     EXPECT_EQ(child_processes(), std::vector<std::string>{}) << "processes left behind";
+    EXPECT_EQ(sanitizer_report(log), "");
 }
 
 class Depth24Faults : public Companions {};
@@ -197,6 +198,7 @@ TEST(Depth24RunTimeError, InAnEventProcedureShowsTheMessageAndEndsTheProgram) {
     ASSERT_TRUE(status) << "deviv runs on after the message";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << "deviv " << describe_status(*status);
     EXPECT_EQ(child_processes(), std::vector<std::string>{}) << "processes left behind";
+    EXPECT_EQ(sanitizer_report(log), "");
 }
 
 // The left monitor changes from 1280x720 to 1024x768 while both windows run,

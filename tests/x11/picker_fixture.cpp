@@ -14,6 +14,18 @@ namespace {
 // Ending includes handing the clipboard to a manager, which Qt waits up to 5 s for.
 constexpr auto kExitDeadline = 10s;
 
+// A sanitized build (DEVIV_SANITIZE) of deviv reports into its log; any log of
+// the test counts (ARTEFACTS then deviv.log, plain.deviv.log, ...).
+void expect_no_sanitizer_report(const std::filesystem::path& artefacts) {
+    const std::string prefix = artefacts.filename();
+    for (const auto& entry : std::filesystem::directory_iterator(artefacts.parent_path())) {
+        const std::string name = entry.path().filename();
+        if (!name.starts_with(prefix) || !name.ends_with("deviv.log")) continue;
+        const std::string report = sanitizer_report(entry.path());
+        EXPECT_EQ(report, "") << "sanitizer report in " << entry.path().string();
+    }
+}
+
 }  // namespace
 
 void PickerFixture::SetUp() {
@@ -46,8 +58,12 @@ void PickerFixture::TearDown() {
         if (!program_may_end_) {
             EXPECT_TRUE(program_->running()) << "deviv ended during the test; see " << artefact("deviv.log");
         }
+        // Time for a clean end: a sanitized build checks for leaks on its way out.
+        program_->send_signal(SIGTERM);
+        program_->wait_for_exit(kExitDeadline);
         program_.reset();
     }
+    expect_no_sanitizer_report(artefact(""));
     focus_.reset();
     blocks_.reset();
     after_stop();

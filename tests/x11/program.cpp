@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -56,6 +57,18 @@ void Program::send_signal(int signal) {
 std::optional<int> Program::wait_for_exit(Clock::duration deadline) {
     wait_until([&] { return !running(); }, deadline);
     return m_status;
+}
+
+std::string sanitizer_report(const std::string& log_path) {
+    std::ifstream file(log_path);
+    const std::string log{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    for (const char* marker : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) {
+        const auto at = log.find(marker);
+        if (at == std::string::npos) continue;
+        const auto line = log.rfind('\n', at);
+        return log.substr(line == std::string::npos ? 0 : line + 1, 20000);
+    }
+    return {};
 }
 
 std::string describe_status(int status) {

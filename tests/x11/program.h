@@ -36,6 +36,10 @@ private:
     std::optional<int> m_status;  // from waitpid, once it has ended
 };
 
+// The first AddressSanitizer, LeakSanitizer or UBSan report in a program's log,
+// from its line on; empty when there is none (always, unless DEVIV_SANITIZE).
+std::string sanitizer_report(const std::string& log_path);
+
 // "exited with status N" or "killed by signal N", for failure messages.
 std::string describe_status(int wait_status);
 
