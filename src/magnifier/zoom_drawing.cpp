@@ -44,8 +44,11 @@ void DrawGrid(forms::PictureBox& picZoom, float ZoomFactor) {
     const int16_t H = round_to_int16(picZoom.ScaleHeight());
 
     // Inclusive ends: a box a whole number of pixels wide gets its last line at W.
+    // Stepped in Single, so lines land where the summed step puts them.
+    // NOLINTBEGIN(cert-flp30-c)
     for (float x = 0; x <= W; x += ZoomFactor) PatBlt(picZoom.hDC(), round_to_int32(Int(x)), 0, 1, H, PATCOPY);
     for (float y = 0; y <= H; y += ZoomFactor) PatBlt(picZoom.hDC(), 0, round_to_int32(Int(y)), W, 1, PATCOPY);
+    // NOLINTEND(cert-flp30-c)
 
     // Four bars around the centre; their outer bottom-right 2 x 2 corner stays open.
     const double cx = W / 2.0, cy = H / 2.0;

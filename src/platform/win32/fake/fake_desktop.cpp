@@ -99,7 +99,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int32_t x, int32_t y, int32_t cx
 }
 
 int16_t GetAsyncKeyState(int32_t virtual_key) {
-    return virtual_key == VK_SPACE ? fake::desktop().read_space() : 0;
+    if (virtual_key != VK_SPACE) return 0;
+    return fake::desktop().read_space();
 }
 
 }  // namespace win32
