@@ -66,7 +66,7 @@ int usage() {
 int main(int argc, char** argv) {
     const bool running = argc > 1 && std::strcmp(argv[1], "--of") == 0;
     if (running ? argc != 4 : argc < 3) return usage();
-    const double seconds = std::atof(argv[running ? 3 : 1]);
+    const double seconds = std::strtod(argv[running ? 3 : 1], nullptr);
     char** command = argv + 2;
 
     Display* display = XOpenDisplay(nullptr);
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     XSync(display, False);
 
     const auto start = Clock::now();
-    const pid_t pid = running ? static_cast<pid_t>(std::atoi(argv[2])) : fork();
+    const pid_t pid = running ? static_cast<pid_t>(std::strtol(argv[2], nullptr, 10)) : fork();
     if (pid < 0) return 1;
     if (pid == 0 && !running) {
         close(ConnectionNumber(display));

@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "frame_bench: no X server\n");
         return 1;
     }
-    const bench::OtherProcessClock server_clock(argc > 1 ? std::atoi(argv[1]) : 0);
+    const bench::OtherProcessClock server_clock(argc > 1 ? static_cast<int>(std::strtol(argv[1], nullptr, 10)) : 0);
     const bool with_server = argc > 1 && server_clock.readable();
 
     const ::Window root = DefaultRootWindow(display);

@@ -142,14 +142,14 @@ int main(int argc, char** argv) {
             click(display, x, y);
         }
     } else if (command == "move-pattern" && (argc == 3 || argc == 6)) {
-        const double seconds = std::atof(argv[2]);
+        const double seconds = std::strtod(argv[2], nullptr);
         if (argc == 6) {
             move_pattern(display, seconds, number(argv[3]), number(argv[4]), number(argv[5]));
         } else {
             move_pattern(display, seconds, 200, 200, 50);
         }
     } else if (command == "window" && (argc == 3 || argc == 4)) {
-        status = print_window(display, argv[2], argc == 4 ? std::atof(argv[3]) : 10);
+        status = print_window(display, argv[2], argc == 4 ? std::strtod(argv[3], nullptr) : 10);
     } else {
         usage();
     }

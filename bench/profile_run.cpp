@@ -39,7 +39,7 @@ int usage() {
 int main(int argc, char** argv) {
     if (argc < 3 || argc > 4) return usage();
     const std::string what = argv[1];
-    const int count = std::atoi(argv[2]);
+    const int count = static_cast<int>(std::strtol(argv[2], nullptr, 10));
     const bool moving = argc == 4 && std::string(argv[3]) == "moving";
     if ((what != "tick" && what != "frame") || count <= 0 || (argc == 4 && !moving && std::string(argv[3]) != "still"))
         return usage();

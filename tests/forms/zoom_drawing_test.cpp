@@ -80,10 +80,16 @@ struct Overlay {
     }
 };
 
-const Overlay kOverlay200x150{every(10, 200), every(10, 150),
-                              {{91, 66, 18, 5}, {91, 66, 5, 18}, {91, 81, 18, 5}, {106, 66, 5, 18}}};
-const Overlay kOverlay109x47{every(10, 100), every(10, 40),
-                             {{46, 14, 18, 5}, {46, 14, 5, 18}, {46, 30, 18, 5}, {60, 14, 5, 18}}};
+const Overlay& overlay_200x150() {
+    static const Overlay overlay{every(10, 200), every(10, 150),
+                                 {{91, 66, 18, 5}, {91, 66, 5, 18}, {91, 81, 18, 5}, {106, 66, 5, 18}}};
+    return overlay;
+}
+const Overlay& overlay_109x47() {
+    static const Overlay overlay{every(10, 100), every(10, 40),
+                                 {{46, 14, 18, 5}, {46, 14, 5, 18}, {46, 30, 18, 5}, {60, 14, 5, 18}}};
+    return overlay;
+}
 
 }  // namespace
 
@@ -97,9 +103,9 @@ TEST(ZoomDrawing, TheScreenAroundThePointTenTimesWithGridAndMarker) {
         int32_t block_column, block_row;  // where the point's enlarged pixel starts
         const Overlay& overlay;
     } rows[] = {
-        {"box a whole number of pixels", 200, 150, {640, 480}, 630, 473, 100, 70, kOverlay200x150},
-        {"the magnifier's box", 109, 47, {500, 300}, 495, 298, 50, 20, kOverlay109x47},
-        {"the screen's corner", 109, 47, {0, 0}, -5, -2, 50, 20, kOverlay109x47},
+        {"box a whole number of pixels", 200, 150, {640, 480}, 630, 473, 100, 70, overlay_200x150()},
+        {"the magnifier's box", 109, 47, {500, 300}, 495, 298, 50, 20, overlay_109x47()},
+        {"the screen's corner", 109, 47, {0, 0}, -5, -2, 50, 20, overlay_109x47()},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -139,7 +145,7 @@ TEST(ZoomDrawing, GridNeedsAZoomOfThreeOrMore) {
 
     // At 3 the lines fall every third pixel; the marker does not depend on the zoom.
     DrawGrid(form.box, 3);
-    const Overlay overlay{every(3, 109), every(3, 47), kOverlay109x47.bars};
+    const Overlay overlay{every(3, 109), every(3, 47), overlay_109x47().bars};
     EXPECT_EQ(differences(form.box, [&](int32_t x, int32_t y) { return overlay.paints(x, y) ? checker(x, y) : kWhite; }),
               "");
     EXPECT_EQ(gdi::live().objects, 0);

@@ -1,11 +1,12 @@
 #!/bin/sh
-# clang_tidy.sh RUN_CLANG_TIDY CLANG_TIDY BUILD_DIR DIR/
+# clang_tidy.sh RUN_CLANG_TIDY CLANG_TIDY BUILD_DIR DIRS
 #
-# Runs clang-tidy on every file under DIR/ that BUILD_DIR compiles, as many at
+# Runs clang-tidy on every file under DIRS (an extended regular expression for
+# the folders, such as /repo/(src|tests)/) that BUILD_DIR compiles, as many at
 # once as there are processors. .clang-tidy makes every finding an error, so
 # any finding (or a file clang-tidy cannot parse) fails.
 set -eu
-[ $# -eq 4 ] || { echo "usage: $0 RUN_CLANG_TIDY CLANG_TIDY BUILD_DIR DIR/" >&2; exit 2; }
+[ $# -eq 4 ] || { echo "usage: $0 RUN_CLANG_TIDY CLANG_TIDY BUILD_DIR DIRS" >&2; exit 2; }
 run_clang_tidy=$1
 clang_tidy=$2
 build=$3
@@ -22,7 +23,7 @@ status=0
     status=$?
 # Without the terminal's colours, for CTest's log.
 sed 's/\x1b\[[0-9;]*m//g' "$log"
-files=$(grep -c "^$clang_tidy .*$dir" "$log" || true)
+files=$(grep -Ec "^$clang_tidy .*$dir" "$log" || true)
 echo "clang-tidy: $files files under $dir, status $status"
 [ "$files" -gt 0 ] || { echo "no files under $dir in $build/compile_commands.json" >&2; exit 1; }
 exit $status

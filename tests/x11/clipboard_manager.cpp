@@ -238,8 +238,9 @@ void ClipboardManager::serve(const XSelectionRequestEvent& request) {
                             reinterpret_cast<const unsigned char*>(targets), 3);
             served = true;
         } else if (request.target == m_utf8 || request.target == XA_STRING) {
+            const std::string& text = *m_held;
             XChangeProperty(m_display, request.requestor, property, request.target, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(m_held->data()), static_cast<int>(m_held->size()));
+                            reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
             served = true;
         }
     }

@@ -26,6 +26,7 @@ std::string describe(const Capture& capture) {
     std::map<uint32_t, std::size_t> counts;
     for (const Rgb& c : capture.pixels) ++counts[uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b];
     std::vector<std::pair<std::size_t, uint32_t>> ranked;
+    ranked.reserve(counts.size());
     for (const auto& [colour, n] : counts) ranked.emplace_back(n, colour);
     std::sort(ranked.rbegin(), ranked.rend());
     std::ostringstream out;

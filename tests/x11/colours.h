@@ -24,6 +24,7 @@ inline bool is_dark(const Rgb& c) { return c.r + c.g + c.b < 60; }
 struct Capture {
     int width = 0, height = 0;
     std::vector<Rgb> pixels;
+    const Rgb& at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
     std::size_t count(const std::function<bool(const Rgb&)>& test) const;
 };
 // The commonest colours of a capture with their counts, for failure messages.

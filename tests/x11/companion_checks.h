@@ -103,7 +103,7 @@ inline std::vector<Band> dark_bands(const Capture& capture) {
     for (int y = 0; y < capture.height; ++y) {
         int left = capture.width, right = -1;
         for (int x = 0; x < capture.width; ++x) {
-            if (!is_dark(capture.pixels[static_cast<std::size_t>(y * capture.width + x)])) continue;
+            if (!is_dark(capture.at(x, y))) continue;
             left = std::min(left, x);
             right = std::max(right, x);
         }
@@ -253,11 +253,10 @@ protected:
         std::size_t count = 0;
         for (int y = 0; y < box.height; ++y)
             for (int x = 0; x < box.width; ++x) {
-                const std::size_t i = static_cast<std::size_t>(y * box.width + x);
-                if (shown.pixels[i] == expected.pixels[i]) continue;
+                if (shown.at(x, y) == expected.at(x, y)) continue;
                 if (++count <= 8)
-                    differences << "\n  picture pixel " << x - border << "," << y - border << ": " << shown.pixels[i]
-                                << ", expected " << expected.pixels[i];
+                    differences << "\n  picture pixel " << x - border << "," << y - border << ": " << shown.at(x, y)
+                                << ", expected " << expected.at(x, y);
             }
         ADD_FAILURE() << "pointer at " << print(pointer) << ": " << count << " of " << shown.pixels.size()
                       << " pixels of the picture box differ" << differences.str() << "\nit holds "

@@ -126,7 +126,7 @@ TEST_F(Depth24Companions, QuestionMarkShowsTheHelpSentenceUnderThePicker) {
     std::size_t stray = 0;
     for (int y = 0; y < window.height; ++y)
         for (int x = 0; x < window.width; ++x)
-            if (!inside(kHelpLabel, x, y) && is_dark(window.pixels[static_cast<std::size_t>(y * window.width + x)]))
+            if (!inside(kHelpLabel, x, y) && is_dark(window.at(x, y)))
                 ++stray;
     EXPECT_EQ(stray, 0u) << "dark pixels outside the label; the window holds " << describe(window);
 }

@@ -4,9 +4,9 @@
 #include <X11/extensions/XRes.h>
 
 #include <csignal>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <regex>
 
 #include "waiting.h"
 
@@ -46,21 +46,17 @@ std::optional<std::map<std::string, long>> x_resources_of(const Desktop& desktop
 std::optional<DrawingResources> drawing_resources_of(Program& program, const std::string& log_path) {
     const auto answers = [&] {
         std::ifstream file(log_path);
-        const std::string log{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-        return log;
+        return std::string{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     };
     const std::size_t before = answers().size();
     program.send_signal(SIGUSR1);
     std::optional<DrawingResources> answer;
     wait_until([&] {
-        const std::string log = answers();
-        const std::size_t at = log.find("deviv: ", before);
-        if (at == std::string::npos) return false;
-        DrawingResources held;
-        if (std::sscanf(log.c_str() + at, "deviv: %d device contexts and %d drawing objects held", &held.contexts,
-                        &held.objects) != 2)
+        const std::string log = answers().substr(before);
+        std::smatch match;
+        if (!std::regex_search(log, match, std::regex("deviv: (\\d+) device contexts and (\\d+) drawing objects held")))
             return false;
-        answer = held;
+        answer = DrawingResources{std::stoi(match[1]), std::stoi(match[2])};
         return true;
     });
     return answer;

@@ -56,18 +56,17 @@ TEST_F(TwoMonitors, OnTheLeftMonitorXIsNegativeAndTheColourIsReadThere) {
     int digits_left = positive.width;
     for (int x = 0; x < positive.width && digits_left == positive.width; ++x)
         for (int y = 0; y < positive.height; ++y)
-            if (is_dark(positive.pixels[static_cast<std::size_t>(y * positive.width + x)])) digits_left = x;
+            if (is_dark(positive.at(x, y))) digits_left = x;
     ASSERT_LT(digits_left, positive.width) << "no digits in the X readout: " << describe(positive);
 
     int dash_left = digits_left, dash_right = -1, dash_top = negative.height, dash_bottom = -1;
     for (int y = 0; y < negative.height; ++y)
         for (int x = 0; x < negative.width; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y * negative.width + x);
             if (x >= digits_left) {
-                EXPECT_EQ(negative.pixels[i], positive.pixels[i]) << "the digits differ at " << x << "," << y;
+                EXPECT_EQ(negative.at(x, y), positive.at(x, y)) << "the digits differ at " << x << "," << y;
                 continue;
             }
-            if (!is_dark(negative.pixels[i])) continue;
+            if (!is_dark(negative.at(x, y))) continue;
             dash_left = std::min(dash_left, x);
             dash_right = std::max(dash_right, x);
             dash_top = std::min(dash_top, y);

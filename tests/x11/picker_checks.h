@@ -57,7 +57,7 @@ inline std::size_t columns_with(const Capture& capture, bool (*test)(const Rgb&)
     std::set<int> columns;
     for (int y = 0; y < capture.height; ++y)
         for (int x = 0; x < capture.width; ++x)
-            if (test(capture.pixels[static_cast<std::size_t>(y * capture.width + x)])) columns.insert(x);
+            if (test(capture.at(x, y))) columns.insert(x);
     return columns.size();
 }
 

@@ -186,6 +186,7 @@ TEST_F(Depth24OffsetPrimary, WindowIsCentredOnItAndColoursAreReadWhereThePointer
         {block(0), kRed, "FF0000"},                                     // above and left of it
     };
     std::vector<ColourBlocks::Block> blocks;
+    blocks.reserve(cases.size());
     for (const Case& c : cases) blocks.push_back({c.block, desktop_->pixel_of(c.colour)});
     ASSERT_NO_FATAL_FAILURE(paint(blocks));
 

@@ -100,7 +100,10 @@ std::vector<std::string> child_processes() {
         std::istringstream rest(stat.substr(close + 1));
         std::string state, ppid;
         rest >> state >> ppid;
-        if (ppid == self) children.push_back(pid + " " + stat.substr(open + 1, close - open - 1) + " " + state);
+        if (ppid != self) continue;
+        std::string child = pid;
+        child.append(" ").append(stat, open + 1, close - open - 1).append(" ").append(state);
+        children.push_back(std::move(child));
     }
     return children;
 }

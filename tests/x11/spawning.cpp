@@ -21,13 +21,14 @@ std::vector<std::string> child_environment(const std::string& display_name) {
             continue;
         env.emplace_back(text);
     }
-    env.push_back("DISPLAY=" + display_name);
-    env.push_back("QT_QPA_PLATFORM=xcb");
+    env.emplace_back("DISPLAY=" + display_name);
+    env.emplace_back("QT_QPA_PLATFORM=xcb");
     return env;
 }
 
 std::vector<char*> c_strings(std::vector<std::string>& strings) {
     std::vector<char*> pointers;
+    pointers.reserve(strings.size() + 1);
     for (std::string& text : strings) pointers.push_back(text.data());
     pointers.push_back(nullptr);
     return pointers;
