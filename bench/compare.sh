@@ -61,34 +61,22 @@ display -window root "$state/desktop.png" || true
 still=(60 60)
 circle=(100 100 40)
 
-# CPU time of all of a process's threads, in nanoseconds (see cpu_share.sh).
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { printf "%.0f\n", sum }'; }
+source bench/shares.sh
 
 declare -A figure
 
 # share NAME KEY [moving]: the program's and the server's share of one core.
 share() {
     if [ "${3:-}" = moving ]; then
-        "$pointer" move-pattern "$((seconds + 1))" "${circle[@]}" &
-        mover=$!
-        sleep 0.5
+        measure_shares "$program" "$server" "$seconds" "$pointer" "${circle[@]}"
     else
         "$pointer" move "${still[@]}"
         sleep 1
+        measure_shares "$program" "$server" "$seconds"
     fi
-    local p0 s0 p1 s1
-    p0=$(cpu_ns "$program")
-    s0=$(cpu_ns "$server")
-    sleep "$seconds"
-    p1=$(cpu_ns "$program")
-    s1=$(cpu_ns "$server")
-    if [ -n "$mover" ]; then
-        wait "$mover"
-        mover=""
-    fi
-    figure[$1,$2,program]=$(awk -v d=$((p1 - p0)) -v t="$seconds" 'BEGIN { printf "%.2f", 100 * d / (1e9 * t) }')
-    figure[$1,$2,server]=$(awk -v d=$((s1 - s0)) -v t="$seconds" 'BEGIN { printf "%.2f", 100 * d / (1e9 * t) }')
-    figure[$1,$2,both]=$(awk -v d=$((p1 - p0 + s1 - s0)) -v t="$seconds" 'BEGIN { printf "%.2f", 100 * d / (1e9 * t) }')
+    figure[$1,$2,program]=$program_share
+    figure[$1,$2,server]=$server_share
+    figure[$1,$2,both]=$(awk -v p="$program_share" -v s="$server_share" 'BEGIN { printf "%.2f", p + s }')
 }
 
 # memory NAME: resident set and proportional set size, MiB.

@@ -20,9 +20,7 @@ circle=(200 200 50)
 # Picker client pixel on the magnifier strip.
 strip_x=20 strip_y=125
 
-# CPU time of all of a process's threads, in nanoseconds: /proc/PID/stat counts
-# 10 ms ticks, too coarse for the magnifier's share of a few seconds.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { printf "%.0f\n", sum }'; }
+source "$repository/bench/shares.sh"
 
 "$program" >/dev/null 2>&1 &
 picker=$!
@@ -37,23 +35,12 @@ trap cleanup EXIT
 # measure LABEL [moving]: deviv's and the server's share over $seconds.
 measure() {
     if [ "${2:-}" = moving ]; then
-        # The circle runs a little longer than the measurement on both sides.
-        "$pointer" move-pattern "$((seconds + 1))" "${circle[@]}" &
-        mover=$!
-        sleep 0.5
+        measure_shares "$picker" "$server" "$seconds" "$pointer" "${circle[@]}"
+    else
+        measure_shares "$picker" "$server" "$seconds"
     fi
-    local picker_before server_before picker_after server_after
-    picker_before=$(cpu_ns "$picker")
-    server_before=$(cpu_ns "$server")
-    sleep "$seconds"
-    picker_after=$(cpu_ns "$picker")
-    server_after=$(cpu_ns "$server")
-    if [ -n "$mover" ]; then
-        wait "$mover"
-        mover=""
-    fi
-    awk -v label="$1" -v p=$((picker_after - picker_before)) -v s=$((server_after - server_before)) -v t="$seconds" '
-      BEGIN { printf "  %-34s %6.2f %%   %6.2f %%   %6.2f %%\n", label, 100 * p / (1e9 * t), 100 * s / (1e9 * t), 100 * (p + s) / (1e9 * t) }'
+    awk -v label="$1" -v p="$program_share" -v s="$server_share" '
+      BEGIN { printf "  %-34s %6.2f %%   %6.2f %%   %6.2f %%\n", label, p, s, p + s }'
 }
 
 read -r picker_x picker_y < <("$pointer" window "RAVA ZAZID UvUZIR I1.5" 10)

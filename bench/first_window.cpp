@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "viewable_window.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -41,20 +43,6 @@ bool owned_by(Display* display, Window window, pid_t pid) {
     return ours;
 }
 
-// Depth first: the window manager puts each client inside a frame of its own.
-Window find_viewable(Display* display, Window parent, pid_t pid) {
-    Window root = 0, grandparent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, parent, &root, &grandparent, &children, &count)) return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
-        found = owned_by(display, children[i], pid) ? children[i] : find_viewable(display, children[i], pid);
-    }
-    if (children) XFree(children);
-    return found;
-}
 
 int usage() {
     std::fprintf(stderr, "usage: first_window SECONDS PROGRAM [ARGUMENTS...] | --of PID SECONDS\n");
@@ -106,7 +94,7 @@ int main(int argc, char** argv) {
             XEvent event;
             XNextEvent(display, &event);
         }
-        found = find_viewable(display, root, pid);
+        found = find_viewable(display, root, [&](Window window) { return owned_by(display, window, pid); });
     }
     int status = 0;
     if (found) {

@@ -18,6 +18,8 @@
 #include <numbers>
 #include <string>
 
+#include "viewable_window.h"
+
 namespace {
 
 void usage() {
@@ -74,20 +76,6 @@ bool named(Display* display, Window window, const char* name) {
     return same;
 }
 
-// Depth first: the window manager puts each client inside a frame of its own.
-Window find_viewable(Display* display, Window parent, const char* name) {
-    Window root = 0, grandparent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, parent, &root, &grandparent, &children, &count)) return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
-        found = named(display, children[i], name) ? children[i] : find_viewable(display, children[i], name);
-    }
-    if (children) XFree(children);
-    return found;
-}
 
 // A window may go between the tree walk and the question about it; that is no failure.
 int ignore_errors(Display*, XErrorEvent*) { return 0; }
@@ -96,7 +84,8 @@ int print_window(Display* display, const char* name, double seconds) {
     XSetErrorHandler(ignore_errors);
     const Window root = DefaultRootWindow(display);
     for (long waited_ms = 0; waited_ms <= seconds * 1000; waited_ms += 100) {
-        if (const Window window = find_viewable(display, root, name)) {
+        if (const Window window =
+                find_viewable(display, root, [&](Window candidate) { return named(display, candidate, name); })) {
             int x = 0, y = 0;
             Window child = 0;
             if (XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child)) {
