@@ -26,11 +26,12 @@ std::optional<std::map<std::string, long>> x_resources_of(const Desktop& desktop
     for (long i = 0; i < count; ++i) {
         if (XResGetClientPid(&ids[i]) != pid) continue;
         found = true;
+        const auto& [client, length, value] = ids[i];
         int types = 0;
         XResType* held = nullptr;
         // Any resource id of the client names it. Unlike the call above, this
         // one answers in Xlib's way: nonzero when it worked.
-        if (!XResQueryClientResources(display, ids[i].spec.client, &types, &held)) continue;
+        if (!XResQueryClientResources(display, client.client, &types, &held)) continue;
         for (int t = 0; t < types; ++t) {
             char* name = XGetAtomName(display, held[t].resource_type);
             resources[name ? name : "?"] += held[t].count;
