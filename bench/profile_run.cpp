@@ -44,9 +44,6 @@ int main(int argc, char** argv) {
     if ((what != "tick" && what != "frame") || count <= 0 || (argc == 4 && !moving && std::string(argv[3]) != "still"))
         return usage();
 
-    // As src/main.cpp does; PROFILE_SHM=1 keeps Qt's shared-memory path to compare.
-    if (qEnvironmentVariableIsEmpty("PROFILE_SHM") && !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
-        qputenv("QT_XCB_NO_MITSHM", "1");
     forms::Application application(argc, argv);
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
