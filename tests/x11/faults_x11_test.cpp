@@ -12,8 +12,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
@@ -28,11 +26,6 @@
 using namespace x11test;
 
 namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream file(path);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // An Xvfb of the test's own, which the test may take away.
 class OwnServer {
@@ -113,7 +106,7 @@ TEST(ServerLoss, ProgramEndsWithinASecondWithAMessageAndLeavesNothing) {
     ASSERT_TRUE(status) << "deviv still runs a second after its X server went away";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << "deviv " << describe_status(*status);
     // Said by Xlib or by Qt, whichever connection notices first.
-    const std::string output = read_file(log);
+    const std::string output = read_log(log);
     EXPECT_TRUE(std::regex_search(output, std::regex("X(11)? connection.* broke")))
         << "no word of the lost X connection; deviv's output:\n" << output;
     EXPECT_EQ(child_processes(), std::vector<std::string>{}) << "processes left behind";
@@ -189,8 +182,8 @@ TEST(Depth24RunTimeError, InAnEventProcedureShowsTheMessageAndEndsTheProgram) {
     ASSERT_TRUE(wait_until([&] {
         box = desktop.find_client("deviv");
         return box && desktop.map_state(box) == IsViewable;
-    })) << "no message box; deviv's output:\n" << read_file(log);
-    EXPECT_NE(read_file(log).find("Run-time error '6'"), std::string::npos) << read_file(log);
+    })) << "no message box; deviv's output:\n" << read_log(log);
+    EXPECT_NE(read_log(log).find("Run-time error '6'"), std::string::npos) << read_log(log);
     EXPECT_TRUE(program.running()) << "ended before the message was dismissed";
 
     desktop.ask_to_close(box);

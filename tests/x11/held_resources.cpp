@@ -4,8 +4,6 @@
 #include <X11/extensions/XRes.h>
 
 #include <csignal>
-#include <fstream>
-#include <iterator>
 #include <regex>
 
 #include "waiting.h"
@@ -45,15 +43,11 @@ std::optional<std::map<std::string, long>> x_resources_of(const Desktop& desktop
 }
 
 std::optional<DrawingResources> drawing_resources_of(Program& program, const std::string& log_path) {
-    const auto answers = [&] {
-        std::ifstream file(log_path);
-        return std::string{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    };
-    const std::size_t before = answers().size();
+    const std::size_t before = read_log(log_path).size();
     program.send_signal(SIGUSR1);
     std::optional<DrawingResources> answer;
     wait_until([&] {
-        const std::string log = answers().substr(before);
+        const std::string log = read_log(log_path).substr(before);
         std::smatch match;
         if (!std::regex_search(log, match, std::regex("deviv: (\\d+) device contexts and (\\d+) drawing objects held")))
             return false;

@@ -19,7 +19,6 @@ namespace x11test {
 
 inline const std::string kPickerCaption = "RAVA ZAZID UvUZIR I1.5";
 
-
 class PickerFixture : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -7,9 +7,7 @@
 // GoogleTest before Xlib, whose macros (None, Bool, ...) break its templates.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <thread>
@@ -285,8 +283,7 @@ protected:
         expect_nothing_left_running();
 
         // Qt says so when it gives up waiting for the manager's answer.
-        std::ifstream file(artefact("deviv.log"));
-        const std::string log{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        const std::string log = read_log(artefact("deviv.log"));
         EXPECT_EQ(log.find("clipboard manager"), std::string::npos) << "deviv's output:\n" << log;
     }
 

@@ -59,9 +59,13 @@ std::optional<int> Program::wait_for_exit(Clock::duration deadline) {
     return m_status;
 }
 
-std::string sanitizer_report(const std::string& log_path) {
+std::string read_log(const std::string& log_path) {
     std::ifstream file(log_path);
-    const std::string log{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::string sanitizer_report(const std::string& log_path) {
+    const std::string log = read_log(log_path);
     for (const char* marker : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) {
         const auto at = log.find(marker);
         if (at == std::string::npos) continue;

@@ -36,6 +36,9 @@ private:
     std::optional<int> m_status;  // from waitpid, once it has ended
 };
 
+// What the program has written to its log so far; empty when there is no log.
+std::string read_log(const std::string& log_path);
+
 // The first AddressSanitizer, LeakSanitizer or UBSan report in a program's log,
 // from its line on; empty when there is none (always, unless DEVIV_SANITIZE).
 std::string sanitizer_report(const std::string& log_path);

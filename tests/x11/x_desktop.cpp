@@ -73,16 +73,13 @@ Desktop::~Desktop() {
 }
 
 // Asked of the server each time: the root changes size with the monitors.
-int Desktop::width() const {
+XWindowAttributes Desktop::root_attributes() const {
     XWindowAttributes root{};
     XGetWindowAttributes(m_display, m_root, &root);
-    return root.width;
+    return root;
 }
-int Desktop::height() const {
-    XWindowAttributes root{};
-    XGetWindowAttributes(m_display, m_root, &root);
-    return root.height;
-}
+int Desktop::width() const { return root_attributes().width; }
+int Desktop::height() const { return root_attributes().height; }
 int Desktop::depth() const { return DefaultDepth(m_display, DefaultScreen(m_display)); }
 bool Desktop::true_colour() const { return m_visual->c_class == TrueColor; }
 

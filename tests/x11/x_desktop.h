@@ -72,6 +72,8 @@ public:
     void ask_to_close(::Window window) const;
 
 private:
+    XWindowAttributes root_attributes() const;
+
     ::Display* m_display = nullptr;
     std::string m_name;
     ::Window m_root = 0;
