@@ -1,6 +1,6 @@
 // The forms runtime: forms, their controls, Screen and Clipboard. Geometry is in
 // twips relative to the container; a form's geometry is its outer window
-// rectangle, relative to the primary monitor's top-left. Backends: qt/.
+// rectangle, relative to the primary monitor's top-left. Backends: qt/, win32/.
 //
 // Within one container, a control made earlier lies on top of the ones made after
 // it, so a form's member list reads as its layout table, top of the pile first.

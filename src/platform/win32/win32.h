@@ -1,8 +1,10 @@
 // The screen and window operations the program calls, under their Win32 names.
 // These are our own declarations; each backend below this folder supplies them:
-//   x11/   a live X11 desktop (Xlib, XInput2, RandR)
-//   fake/  an in-memory desktop for tests
-// Both share gdi/, our raster drawing behind the context, bitmap and brush handles.
+//   x11/      a live X11 desktop (Xlib, XInput2, RandR)
+//   fake/     an in-memory desktop for tests
+//   windows/  the real user32 and gdi32, whose handles stand behind ours
+// x11/ and fake/ share gdi/, our raster drawing behind the context, bitmap and
+// brush handles. The constants are the platform's own values.
 // Screen coordinates are pixels with the origin at the primary monitor's top-left.
 // Failures come back as the Win32 failure values; nothing here throws or prints.
 #pragma once
@@ -17,9 +19,9 @@ using BOOL = int32_t;
 inline constexpr BOOL FALSE = 0;
 inline constexpr BOOL TRUE = 1;
 
-struct DeviceContext;          // defined in gdi/
+struct DeviceContext;          // defined in gdi/, or the platform's own
 using HDC = DeviceContext*;
-struct GdiObject;              // a bitmap or a brush, defined in gdi/
+struct GdiObject;              // a bitmap or a brush, likewise
 using HGDIOBJ = GdiObject*;
 using HBITMAP = HGDIOBJ;
 using HBRUSH = HGDIOBJ;

@@ -1,0 +1,34 @@
+#include <string>
+
+#include "platform/forms/win32/native_control.h"
+
+namespace forms {
+namespace {
+
+// The pictures are icons in the program's resources, so that their
+// transparent pixels show what lies under them.
+struct DrawnImage : NativeControl {
+    DrawnImage(Control& container, Rect rect, const ImageSettings& settings)
+        : NativeControl(container, rect),
+          picture(static_cast<HICON>(LoadImageA(instance_handle(), std::string(settings.picture).c_str(), IMAGE_ICON,
+                                                0, 0, LR_DEFAULTCOLOR))) {}
+    ~DrawnImage() override { DestroyIcon(picture); }
+    DrawnImage(const DrawnImage&) = delete;
+    DrawnImage& operator=(const DrawnImage&) = delete;
+
+    // At its own size, never stretched.
+    void paint(HDC hdc, POINT origin) override { DrawIconEx(hdc, origin.x, origin.y, picture, 0, 0, 0, nullptr, DI_NORMAL); }
+
+    HICON picture;
+};
+
+}  // namespace
+
+Image::Image(Control& container, Rect rect, const ImageSettings& settings)
+    : Control(std::make_unique<DrawnImage>(container, rect, settings)) {
+    native().draw_on_form();
+}
+
+void Image::on_click(std::function<void()> procedure) { native().click = std::move(procedure); }
+
+}  // namespace forms

@@ -1,0 +1,80 @@
+#include "platform/forms/win32/native_control.h"
+
+#include <algorithm>
+#include <ranges>
+
+namespace forms {
+
+Control::Control(std::unique_ptr<NativeControl> native) : m_native(std::move(native)) {}
+Control::~Control() = default;
+
+NativeControl::NativeControl(HWND window) : form(window), window(window) {}
+
+NativeControl::NativeControl(Control& container_control, Rect place, HWND window)
+    : container(&container_control.native()), form(container->form), window(window) {
+    rect.left = device_pixels(place.left);
+    rect.top = device_pixels(place.top);
+    rect.right = rect.left + device_pixels(place.width);
+    rect.bottom = rect.top + device_pixels(place.height);
+}
+
+NativeControl::~NativeControl() {
+    if (container) std::erase(container->drawn, this);
+    if (window) DestroyWindow(window);
+}
+
+RECT NativeControl::rect_on_form() const {
+    RECT on_form = rect;
+    for (const NativeControl* outer = container; outer && outer->container; outer = outer->container)
+        OffsetRect(&on_form, outer->rect.left, outer->rect.top);
+    return on_form;
+}
+
+void NativeControl::invalidate() const {
+    const RECT on_form = rect_on_form();
+    InvalidateRect(form, &on_form, FALSE);
+}
+
+void NativeControl::draw_on_form() { container->drawn.push_back(this); }
+
+// A control inside a frame lies above the frame, and is clipped by it.
+NativeControl* NativeControl::drawn_at(POINT point) {
+    for (NativeControl* control : drawn) {
+        if (!PtInRect(&control->rect, point)) continue;
+        const POINT inside{point.x - control->rect.left, point.y - control->rect.top};
+        NativeControl* above = control->drawn_at(inside);
+        return above ? above : control;
+    }
+    return nullptr;
+}
+
+void NativeControl::paint_drawn(HDC hdc, POINT origin, const RECT& clip) {
+    for (NativeControl* control : drawn | std::views::reverse) {
+        RECT place = control->rect;
+        OffsetRect(&place, origin.x, origin.y);
+        RECT visible{};
+        if (!IntersectRect(&visible, &place, &clip)) continue;
+        const int saved = SaveDC(hdc);
+        IntersectClipRect(hdc, visible.left, visible.top, visible.right, visible.bottom);
+        control->paint(hdc, {place.left, place.top});
+        RestoreDC(hdc, saved);
+        control->paint_drawn(hdc, {place.left, place.top}, visible);
+    }
+}
+
+double device_scale() {
+    static const double scale = [] {
+        const HDC screen = GetDC(nullptr);
+        const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+        return dpi > 0 ? dpi / 96.0 : 1.0;
+    }();
+    return scale;
+}
+
+int32_t device_pixels(Twips twips) { return round_to_int32(device_pixels_from_twips(twips, device_scale())); }
+Twips twips_from(int32_t pixels) { return twips_from_device_pixels(pixels, device_scale()); }
+
+HINSTANCE instance_handle() { return GetModuleHandleA(nullptr); }
+
+}  // namespace forms

@@ -1,0 +1,65 @@
+// What stands behind a forms::Control in the Win32 backend.
+//
+// Forms, picture boxes and text boxes are windows. Frames, labels and images
+// are drawn by the form they lie on, bottom of the pile first, so a
+// transparent label shows whatever lies under it; the form finds which of
+// them a click is on.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/forms/forms.h"
+
+// After our headers: <windows.h> defines TRUE, FALSE, SRCCOPY and the like
+// as macros.
+#include <windows.h>
+
+namespace forms {
+
+struct NativeControl {
+    NativeControl(const NativeControl&) = delete;
+    NativeControl& operator=(const NativeControl&) = delete;
+    virtual ~NativeControl();
+
+    // A form.
+    explicit NativeControl(HWND window);
+    // A control, given its place in twips in its container.
+    NativeControl(Control& container, Rect rect, HWND window = nullptr);
+
+    NativeControl* container = nullptr;  // none for a form
+    HWND form = nullptr;                 // the form's window the control lies on
+    HWND window = nullptr;               // its own window; none for drawn controls and timers
+    RECT rect{};                         // in pixels, in the container's client area
+    std::vector<NativeControl*> drawn;   // drawn controls in this container, top of the pile first
+    std::function<void()> click;
+
+    // Draws the control with its top-left at origin, clipped to its rectangle.
+    virtual void paint(HDC, POINT) {}
+
+    // Where the control lies in its form's client area.
+    RECT rect_on_form() const;
+    // Asks for a repaint of a drawn control.
+    void invalidate() const;
+
+    // A drawn control: the form paints it and passes clicks on it.
+    void draw_on_form();
+
+    // The top drawn control at a point of this container's client area.
+    NativeControl* drawn_at(POINT point);
+    // Paints the drawn controls in this container, bottom of the pile first.
+    void paint_drawn(HDC hdc, POINT origin, const RECT& clip);
+};
+
+// Device pixels to a pixel of a 96 dpi desktop (see units.h).
+double device_scale();
+int32_t device_pixels(Twips twips);
+Twips twips_from(int32_t pixels);
+
+HINSTANCE instance_handle();
+
+// The name of the window class that forms use, and that of picture boxes.
+inline constexpr const char* kFormClass = "deviv form";
+inline constexpr const char* kPictureClass = "deviv picture";
+
+}  // namespace forms

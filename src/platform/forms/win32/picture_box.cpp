@@ -1,0 +1,110 @@
+#include "platform/forms/win32/appearance.h"
+#include "platform/forms/win32/native_control.h"
+
+namespace forms {
+namespace {
+
+// The box's surface is a memory context of its inside's size; what is drawn
+// through hDC stays there and is shown, whole, on Refresh and on every
+// repaint after it. Before the first Refresh the box shows its back colour.
+struct NativePictureBox : NativeControl {
+    NativePictureBox(Control& container, Rect rect, const PictureBoxSettings& settings)
+        : NativeControl(container, rect, make_window(container, settings)), back(settings.back) {
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        const RECT place = rect_on_form();
+        SetWindowPos(window, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT inside{};
+        GetClientRect(window, &inside);
+        width = inside.right;
+        height = inside.bottom;
+        const HDC window_dc = GetDC(window);
+        surface = CreateCompatibleDC(window_dc);
+        pixels = CreateCompatibleBitmap(window_dc, width, height);
+        ReleaseDC(window, window_dc);
+        kept = SelectObject(surface, pixels);
+        SetStretchBltMode(surface, COLORONCOLOR);  // enlarging replicates pixels, shrinking drops them
+    }
+    ~NativePictureBox() override {
+        SelectObject(surface, kept);
+        DeleteObject(pixels);
+        DeleteDC(surface);
+    }
+    NativePictureBox(const NativePictureBox&) = delete;
+    NativePictureBox& operator=(const NativePictureBox&) = delete;
+
+    static HWND make_window(Control& container, const PictureBoxSettings& settings) {
+        static const ATOM kClass = [] {
+            WNDCLASSA picture_class{};
+            picture_class.lpfnWndProc = procedure;
+            picture_class.hInstance = instance_handle();
+            picture_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+            picture_class.lpszClassName = kPictureClass;
+            return RegisterClassA(&picture_class);
+        }();
+        const bool sunken = settings.border == Border::Sunken;
+        return CreateWindowExA(sunken ? WS_EX_CLIENTEDGE : 0, MAKEINTATOM(kClass), "",
+                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | (sunken ? 0 : WS_BORDER), 0, 0, 0, 0,
+                               container.native().form, nullptr, instance_handle(), nullptr);
+    }
+
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+        auto* box = reinterpret_cast<NativePictureBox*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (box && message == WM_PAINT) {
+            PAINTSTRUCT paint{};
+            const HDC window_dc = BeginPaint(window, &paint);
+            if (box->refreshed)
+                BitBlt(window_dc, 0, 0, box->width, box->height, box->surface, 0, 0, SRCCOPY);
+            else
+                fill(window_dc, {0, 0, box->width, box->height}, box->back);
+            EndPaint(window, &paint);
+            return 0;
+        }
+        if (box && message == WM_ERASEBKGND) return 1;
+        return DefWindowProcA(window, message, wparam, lparam);
+    }
+
+    DevivRef back;
+    int32_t width = 0, height = 0;
+    HDC surface = nullptr;
+    HBITMAP pixels = nullptr;
+    HGDIOBJ kept = nullptr;
+    bool refreshed = false;
+};
+
+NativePictureBox& box_of(const Control& control) { return static_cast<NativePictureBox&>(control.native()); }
+
+}  // namespace
+
+PictureBox::PictureBox(Control& container, Rect rect, const PictureBoxSettings& settings)
+    : Control(std::make_unique<NativePictureBox>(container, rect, settings)) {
+    to_colorref(settings.back);  // an unknown system colour is refused here, not when painting
+}
+
+// Written every tick; only a new colour costs a repaint.
+void PictureBox::BackDeviv(DevivRef colour) {
+    NativePictureBox& box = box_of(*this);
+    to_colorref(colour);
+    if (box.back == colour) return;
+    box.back = colour;
+    if (!box.refreshed) InvalidateRect(box.window, nullptr, FALSE);
+}
+
+float PictureBox::ScaleWidth() const { return static_cast<float>(box_of(*this).width); }
+float PictureBox::ScaleHeight() const { return static_cast<float>(box_of(*this).height); }
+
+win32::HDC PictureBox::hDC() const { return reinterpret_cast<win32::HDC>(box_of(*this).surface); }
+
+void PictureBox::Cls() {
+    const NativePictureBox& box = box_of(*this);
+    fill(box.surface, {0, 0, box.width, box.height}, box.back);
+}
+
+void PictureBox::Refresh() {
+    NativePictureBox& box = box_of(*this);
+    box.refreshed = true;
+    InvalidateRect(box.window, nullptr, FALSE);
+    UpdateWindow(box.window);
+}
+
+}  // namespace forms
