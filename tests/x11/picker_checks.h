@@ -126,6 +126,17 @@ protected:
             << "the text box does not show dark text on " << colour << "; it holds " << describe(text_box());
     }
 
+    // Space never pressed: the text box stays empty and white, but for a text
+    // cursor one column wide at most, and nobody owns the clipboard.
+    void expect_nothing_copied() {
+        const Capture box = text_box();
+        EXPECT_GE(box.count([](const Rgb& c) { return c == kWhite; }), box.pixels.size() - box.height);
+        EXPECT_LE(columns_with(box, [](const Rgb& c) { return !(c == kWhite); }), 1u);
+        const Atom clipboard = XInternAtom(desktop_->display(), "CLIPBOARD", False);
+        EXPECT_EQ(XGetSelectionOwner(desktop_->display(), clipboard), static_cast<::Window>(None))
+            << "someone owns the clipboard though Space was never pressed";
+    }
+
     // The margins around the frames and between the rows hold nothing but the
     // window's own colour: a glyph drawn out of place would land there.
     void expect_plain_margins() {

@@ -41,15 +41,22 @@ void PickerFixture::start_program(const std::string& log_suffix) {
             << "the window of the previous run stayed";
         window_ = 0;
     }
-    ASSERT_NO_THROW(program_ = std::make_unique<Program>(DEVIV_PROGRAM, desktop_->name(), artefact(log_suffix),
-                                                              program_environment()));
-    const bool shown = wait_until([&] {
-        window_ = desktop_->find_client(kPickerCaption);
-        return window_ && XGetWindowAttributes(desktop_->display(), window_, &attributes) &&
-               attributes.map_state == IsViewable;
-    });
+    const ProgramUnderTest& under_test = program_under_test();
+    std::vector<std::string> environment = under_test.environment;
+    const std::vector<std::string> suite_environment = program_environment();
+    environment.insert(environment.end(), suite_environment.begin(), suite_environment.end());
+    ASSERT_NO_THROW(program_ = std::make_unique<Program>(under_test.command, desktop_->name(), artefact(log_suffix),
+                                                              environment));
+    const bool shown = wait_until(
+        [&] {
+            window_ = desktop_->find_client(kPickerCaption);
+            return window_ && XGetWindowAttributes(desktop_->display(), window_, &attributes) &&
+                   attributes.map_state == IsViewable;
+        },
+        under_test.start_deadline);
     ASSERT_TRUE(shown) << "no viewable window captioned \"" << kPickerCaption << "\" within "
-                       << std::chrono::duration_cast<std::chrono::seconds>(kDeadline).count() << " s";
+                       << std::chrono::duration_cast<std::chrono::seconds>(under_test.start_deadline).count()
+                       << " s; see " << artefact(log_suffix);
 }
 
 void PickerFixture::TearDown() {
@@ -91,8 +98,9 @@ void PickerFixture::expect_exit_with_status_zero() {
 
 std::string PickerFixture::artefact(const std::string& suffix) {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::filesystem::create_directories("x11-output");
-    return std::string("x11-output/") + test->test_suite_name() + "." + test->name() + "." + suffix;
+    const std::string& directory = program_under_test().output_dir;
+    std::filesystem::create_directories(directory);
+    return directory + "/" + test->test_suite_name() + "." + test->name() + "." + suffix;
 }
 
 Rect PickerFixture::on_root(const Rect& client_rect) const {

@@ -13,11 +13,23 @@
 #include "geometry.h"
 #include "program.h"
 #include "screen_fixtures.h"
+#include "waiting.h"
 #include "x_desktop.h"
 
 namespace x11test {
 
 inline const std::string kPickerCaption = "RAVA ZAZID UvUZIR I1.5";
+
+// The program a test executable drives with this fixture. Each executable
+// defines program_under_test() once: the x11 tests the built deviv, the wine
+// tests the Windows build under Wine.
+struct ProgramUnderTest {
+    std::vector<std::string> command;      // the first word an absolute path
+    std::vector<std::string> environment;  // "NAME=value", for every start
+    std::string output_dir;                // screenshots and logs, below the working directory
+    Clock::duration start_deadline;        // from the start to the picker on the screen
+};
+const ProgramUnderTest& program_under_test();
 
 class PickerFixture : public ::testing::Test {
 protected:

@@ -85,13 +85,7 @@ TEST_F(Depth24, SwatchFollowsTheColourUnderThePointerAndNothingIsCopiedWithoutSp
         ASSERT_NO_FATAL_FAILURE(hover(blocks[i].rect, colours[i]));
     }
 
-    // The text box stays empty and white: at most a text cursor, one column wide.
-    const Capture box = text_box();
-    EXPECT_GE(box.count([](const Rgb& c) { return c == kWhite; }), box.pixels.size() - box.height);
-    EXPECT_LE(columns_with(box, [](const Rgb& c) { return !(c == kWhite); }), 1u);
-    const Atom clipboard = XInternAtom(desktop_->display(), "CLIPBOARD", False);
-    EXPECT_EQ(XGetSelectionOwner(desktop_->display(), clipboard), static_cast<::Window>(None))
-        << "someone owns the clipboard though Space was never pressed";
+    expect_nothing_copied();
 }
 
 TEST_F(Depth24, SpaceInAnotherFocusedWindowCopiesTheColourAndStillReachesThatWindow) {

@@ -7,31 +7,42 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "spawning.h"
 
 namespace x11test {
 
-Program::Program(const std::string& path, const std::string& display_name, const std::string& log_path,
-                 const std::vector<std::string>& extra_environment) {
+Program::Program(const std::vector<std::string>& command, const std::string& display_name,
+                 const std::string& log_path, const std::vector<std::string>& extra_environment) {
+    if (command.empty()) throw std::invalid_argument("no program to start");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    std::vector<std::string> args{path};
+    std::vector<std::string> args = command;
     std::vector<std::string> env = child_environment(display_name);
+    // An extra entry replaces the inherited one: the first of a name is the one read.
+    std::erase_if(env, [&](const std::string& entry) {
+        const auto equals = entry.find('=');
+        if (equals == std::string::npos) return false;
+        const std::string_view name = std::string_view(entry).substr(0, equals + 1);
+        return std::any_of(extra_environment.begin(), extra_environment.end(),
+                           [&](const std::string& extra) { return extra.starts_with(name); });
+    });
     env.insert(env.end(), extra_environment.begin(), extra_environment.end());
     std::vector<char*> argv = c_strings(args), envp = c_strings(env);
-    const int error = posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int error = posix_spawn(&m_pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) throw std::runtime_error("cannot start " + path + ": " + std::strerror(error));
+    if (error != 0) throw std::runtime_error("cannot start " + args[0] + ": " + std::strerror(error));
 }
 
 Program::~Program() { stop(); }

@@ -13,12 +13,16 @@
 namespace x11test {
 
 // The program under test, running as a child on the given display with the
-// extra environment entries ("NAME=value"). It is ended by pid (SIGTERM, then
-// SIGKILL) when the object goes.
+// extra environment entries ("NAME=value"), which replace any of the same name.
+// It is ended by pid (SIGTERM, then SIGKILL) when the object goes.
 class Program {
 public:
-    Program(const std::string& path, const std::string& display_name, const std::string& log_path,
+    // The command's first word is the program's absolute path; the others are its arguments.
+    Program(const std::vector<std::string>& command, const std::string& display_name, const std::string& log_path,
             const std::vector<std::string>& extra_environment = {});
+    Program(const std::string& path, const std::string& display_name, const std::string& log_path,
+            const std::vector<std::string>& extra_environment = {})
+        : Program(std::vector<std::string>{path}, display_name, log_path, extra_environment) {}
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
