@@ -11,15 +11,28 @@ struct DrawnImage : NativeControl {
     DrawnImage(Control& container, Rect rect, const ImageSettings& settings)
         : NativeControl(container, rect),
           picture(static_cast<HICON>(LoadImageA(instance_handle(), std::string(settings.picture).c_str(), IMAGE_ICON,
-                                                0, 0, LR_DEFAULTCOLOR))) {}
+                                                0, 0, LR_DEFAULTCOLOR))) {
+        ICONINFO info{};
+        if (!picture || !GetIconInfo(picture, &info)) return;
+        BITMAP mask{};
+        GetObjectA(info.hbmMask, sizeof mask, &mask);
+        // A picture is a length, like the controls: on a scaled desktop it
+        // grows with them, each of its pixels a square of device pixels.
+        size = round_to_int32(mask.bmWidth * device_scale());
+        DeleteObject(info.hbmMask);
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+    }
     ~DrawnImage() override { DestroyIcon(picture); }
     DrawnImage(const DrawnImage&) = delete;
     DrawnImage& operator=(const DrawnImage&) = delete;
 
-    // At its own size, never stretched.
-    void paint(HDC hdc, POINT origin) override { DrawIconEx(hdc, origin.x, origin.y, picture, 0, 0, 0, nullptr, DI_NORMAL); }
+    // At its own size, never stretched to the control.
+    void paint(HDC hdc, POINT origin) override {
+        DrawIconEx(hdc, origin.x, origin.y, picture, size, size, 0, nullptr, DI_NORMAL);
+    }
 
     HICON picture;
+    int32_t size = 0;
 };
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "platform/forms/win32/native_control.h"
 
 #include <algorithm>
-#include <ranges>
 
 namespace forms {
 
@@ -49,7 +48,8 @@ NativeControl* NativeControl::drawn_at(POINT point) {
 }
 
 void NativeControl::paint_drawn(HDC hdc, POINT origin, const RECT& clip) {
-    for (NativeControl* control : drawn | std::views::reverse) {
+    for (auto below = drawn.rbegin(); below != drawn.rend(); ++below) {
+        NativeControl* control = *below;
         RECT place = control->rect;
         OffsetRect(&place, origin.x, origin.y);
         RECT visible{};

@@ -9,11 +9,12 @@ namespace {
 // repaint after it. Before the first Refresh the box shows its back colour.
 struct NativePictureBox : NativeControl {
     NativePictureBox(Control& container, Rect rect, const PictureBoxSettings& settings)
-        : NativeControl(container, rect, make_window(container, settings)), back(settings.back) {
+        : NativeControl(container, rect, make_window(container, settings)), back(settings.back),
+          flat(settings.border == Border::Flat) {
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         const RECT place = rect_on_form();
         SetWindowPos(window, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
         RECT inside{};
         GetClientRect(window, &inside);
         width = inside.right;
@@ -44,8 +45,27 @@ struct NativePictureBox : NativeControl {
         }();
         const bool sunken = settings.border == Border::Sunken;
         return CreateWindowExA(sunken ? WS_EX_CLIENTEDGE : 0, MAKEINTATOM(kClass), "",
-                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | (sunken ? 0 : WS_BORDER), 0, 0, 0, 0,
-                               container.native().form, nullptr, instance_handle(), nullptr);
+                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, container.native().form, nullptr,
+                               instance_handle(), nullptr);
+    }
+
+    // The flat border is a one-pixel line in the window text colour, outside
+    // the client area. (WS_BORDER would take the window frame colour, which
+    // is grey on some desktops.)
+    static bool frame_flat_border(HWND window, UINT message, LPARAM lparam) {
+        if (message == WM_NCCALCSIZE) {
+            InflateRect(reinterpret_cast<RECT*>(lparam), -1, -1);  // the first rectangle, either way
+            return true;
+        }
+        if (message != WM_NCPAINT) return false;
+        RECT outer{};
+        GetWindowRect(window, &outer);
+        const HDC window_dc = GetWindowDC(window);
+        const OwnedBrush line = make_brush(kSysWindowText);
+        const RECT all{0, 0, outer.right - outer.left, outer.bottom - outer.top};
+        FrameRect(window_dc, &all, line.get());
+        ReleaseDC(window, window_dc);
+        return true;
     }
 
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -61,10 +81,12 @@ struct NativePictureBox : NativeControl {
             return 0;
         }
         if (box && message == WM_ERASEBKGND) return 1;
+        if (box && box->flat && frame_flat_border(window, message, lparam)) return 0;
         return DefWindowProcA(window, message, wparam, lparam);
     }
 
     DevivRef back;
+    bool flat;
     int32_t width = 0, height = 0;
     HDC surface = nullptr;
     HBITMAP pixels = nullptr;

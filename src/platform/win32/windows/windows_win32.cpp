@@ -2,7 +2,8 @@
 // call. Handles and constants are the platform's own values behind our types.
 //
 // Implemented: every operation of win32.h. One addition: a screen source is
-// copied before it is stretched (see StretchBlt).
+// copied, as far as it lies on the screen, before it is stretched (see
+// StretchBlt).
 #include "platform/win32/win32.h"
 
 // After our declarations: <windows.h> defines TRUE, FALSE, SRCCOPY and the
@@ -66,19 +67,30 @@ BOOL PatBlt(HDC hdc, int32_t x, int32_t y, int32_t width, int32_t height, uint32
     return ::PatBlt(native(hdc), x, y, width, height, rop);
 }
 
-// Wine stretches from the screen what its own surfaces hold, not what the
-// screen shows, while a plain copy reads the screen; a copy of the source,
-// then stretched, reads the same pixels on both. Memory sources go directly.
+// From the screen, the source is copied first, then stretched: under Wine,
+// stretching straight from the screen gives pixels the screen does not show,
+// and a copy that reaches past the screen's edge gives none at all. So the
+// copy takes the part on the screen, over black. Memory sources are
+// stretched directly.
 BOOL StretchBlt(HDC destination, int32_t x, int32_t y, int32_t width, int32_t height, HDC source, int32_t source_x,
                 int32_t source_y, int32_t source_width, int32_t source_height, uint32_t rop) {
     ::HDC from = native(source);
     if (GetObjectType(from) == OBJ_MEMDC)
         return ::StretchBlt(native(destination), x, y, width, height, from, source_x, source_y, source_width,
                             source_height, rop);
+    const RECT wanted{source_x, source_y, source_x + source_width, source_y + source_height};
+    const RECT screen{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                      GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                      GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    RECT shown{};
+    IntersectRect(&shown, &wanted, &screen);
     ::HDC copy = ::CreateCompatibleDC(from);
     ::HBITMAP pixels = ::CreateCompatibleBitmap(from, source_width, source_height);
     ::HGDIOBJ kept = ::SelectObject(copy, pixels);
-    BOOL done = ::BitBlt(copy, 0, 0, source_width, source_height, from, source_x, source_y, SRCCOPY) &&
+    if (!EqualRect(&shown, &wanted)) ::PatBlt(copy, 0, 0, source_width, source_height, BLACKNESS);
+    BOOL done = (IsRectEmpty(&shown) ||
+                 ::BitBlt(copy, shown.left - source_x, shown.top - source_y, shown.right - shown.left,
+                          shown.bottom - shown.top, from, shown.left, shown.top, SRCCOPY)) &&
                 ::StretchBlt(native(destination), x, y, width, height, copy, 0, 0, source_width, source_height, rop);
     ::SelectObject(copy, kept);
     ::DeleteObject(pixels);
