@@ -16,6 +16,12 @@ packages=(
   librsvg2-bin dpkg-dev lintian desktop-file-utils appstream file
   # lint: clang-tidy and run-clang-tidy (the sanitizers' runtimes come with g++)
   clang-tidy
+  # the Windows build: the cross compiler, GoogleTest's sources to build for it,
+  # ImageMagick for the icons (above), and wine to run it on the X servers
+  g++-mingw-w64-x86-64 googletest wine wine64
+  # ... with what wine's X11 driver needs here: its own Tahoma, MS Sans Serif
+  # and Small Fonts, XRender for text, XFixes for the clipboard, the monitors
+  fonts-wine libxrender1 libxfixes3 libxrandr2 libxinerama1 libxi6 libxcursor1
 )
 
 missing=()

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test tier: unit, forms, x11,
-# lint, package. Then builds the tests again in build-asan with AddressSanitizer
-# and UBSan and runs the tiers that run our code there. The x11 tests start X
+# Installs what is missing, builds, and runs every test tier: the Windows
+# build's own tests under wine, then unit, forms, x11, wine, lint, package.
+# Then builds the tests again in build-asan with AddressSanitizer and UBSan
+# and runs the tiers that run our code there. The x11 tests start X
 # servers of their own; no display is needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
+(cd build-windows && ctest --output-on-failure --timeout 300)
 (cd build && ctest --output-on-failure --timeout 300)
 
 # Not lint, nor the package tier (some of its tests are labelled x11 too): they
