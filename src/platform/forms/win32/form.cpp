@@ -23,7 +23,7 @@ NativeForm* form_of(HWND window) { return reinterpret_cast<NativeForm*>(GetWindo
 
 // Paints the drawn controls over the back colour, through a bitmap so that
 // nothing flickers.
-void paint(NativeForm& form) {
+void paint_form(NativeForm& form) {
     PAINTSTRUCT paint{};
     const HDC window_dc = BeginPaint(form.window, &paint);
     const RECT& dirty = paint.rcPaint;
@@ -51,7 +51,7 @@ LRESULT CALLBACK form_procedure(HWND window, UINT message, WPARAM wparam, LPARAM
     NativeForm* form = form_of(window);
     if (!form) return DefWindowProcA(window, message, wparam, lparam);
     switch (message) {
-        case WM_PAINT: paint(*form); return 0;
+        case WM_PAINT: paint_form(*form); return 0;
         case WM_ERASEBKGND: return 1;
         // A press and a release on the same drawn control is a click on it. A
         // quick second click is a click too: the class takes no double clicks.

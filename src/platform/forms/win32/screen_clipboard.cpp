@@ -6,11 +6,19 @@
 namespace forms {
 namespace {
 
+// The clipboard needs an owner window for SetClipboardData to succeed; a
+// message-only window of the runtime's own serves, whichever forms are loaded.
+HWND clipboard_owner() {
+    static const HWND owner =
+        CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance_handle(), nullptr);
+    return owner;
+}
+
 // Another program may hold the clipboard open for a moment; it is asked a few
 // times before the operation is given up.
 bool open_clipboard() {
     for (int attempt = 0; attempt < 5; ++attempt) {
-        if (OpenClipboard(nullptr)) return true;
+        if (OpenClipboard(clipboard_owner())) return true;
         Sleep(2);
     }
     return false;
