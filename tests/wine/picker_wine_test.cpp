@@ -123,23 +123,7 @@ protected:
 };
 
 TEST_F(WindowsBuild, PickerHasItsCaptionAndAFixedClientAreaOf129By145) {
-    EXPECT_EQ(desktop_->text_property(window_, "WM_NAME"), kPickerCaption);
-    EXPECT_EQ(desktop_->text_property(window_, "_NET_WM_NAME"), kPickerCaption);
-
-    XWindowAttributes attributes{};
-    ASSERT_TRUE(XGetWindowAttributes(desktop_->display(), window_, &attributes));
-    EXPECT_EQ(attributes.width, kClientWidth);
-    EXPECT_EQ(attributes.height, kClientHeight);
-
-    // Not resizable: Wine tells the window manager the only size it may have.
-    XSizeHints hints{};
-    long supplied = 0;
-    ASSERT_TRUE(XGetWMNormalHints(desktop_->display(), window_, &hints, &supplied));
-    ASSERT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
-    EXPECT_EQ(hints.min_width, kClientWidth);
-    EXPECT_EQ(hints.min_height, kClientHeight);
-    EXPECT_EQ(hints.max_width, kClientWidth);
-    EXPECT_EQ(hints.max_height, kClientHeight);
+    expect_caption_and_fixed_client_size();
 
     // The X window is the client area and nothing more: had Wine drawn a
     // frame or caption of its own inside it, its edges would not be the
@@ -185,32 +169,11 @@ TEST_F(WindowsBuild, SpaceWithThePickerFocusedCopiesTheCodeOfTheColourUnderThePo
 // Each control of the strip toggles it; hidden, it stays hidden while the
 // program renews its place on top.
 TEST_F(WindowsBuild, StripShowsTheMagnifierBorderlessUnderThePickerAndTheNextClickHidesIt) {
-    struct Step {
-        Point control;
-        const char* name;
-        bool shows;
-    };
-    const Step steps[] = {
-        {kStripLabel, "label", true},
-        {kStripLabel, "label", false},
-        {kStripGlass, "glass", true},
-        {kStripCaret, "caret", false},
-    };
-    ::Window magnifier = 0;
-    for (const Step& step : steps) {
-        SCOPED_TRACE(std::string(step.shows ? "showing" : "hiding") + " with the " + step.name);
-        click(step.control);
-        if (step.shows) {
-            ASSERT_NO_FATAL_FAILURE(expect_shown(kMagnifier, magnifier));
-            expect_borderless(magnifier);
-            expect_docked_under_picker(magnifier);
-            ASSERT_NO_FATAL_FAILURE(expect_on_top(magnifier));
-        } else {
-            ASSERT_TRUE(wait_until([&] { return desktop_->map_state(magnifier) != IsViewable; }))
-                << "still shown";
-            ASSERT_NO_FATAL_FAILURE(expect_stays_hidden(magnifier));
-        }
-    }
+    toggle_with_each_strip_control([&](::Window magnifier) {
+        expect_borderless(magnifier);
+        expect_docked_under_picker(magnifier);
+        ASSERT_NO_FATAL_FAILURE(expect_on_top(magnifier));
+    });
 }
 
 // Every pixel of the picture box, border included: the enlarged screen, the

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -180,6 +181,34 @@ protected:
             states = desktop_->atom_names(window, "_NET_WM_STATE");
             return std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE") != states.end();
         })) << "_NET_WM_STATE holds " << ::testing::PrintToString(states);
+    }
+
+    // Clicks the strip's controls in turn, each click showing or hiding the
+    // magnifier: shown, it must pass check_shown; hidden, it stays hidden.
+    void toggle_with_each_strip_control(const std::function<void(::Window)>& check_shown) {
+        struct Step {
+            Point control;
+            const char* name;
+            bool shows;
+        };
+        const Step steps[] = {
+            {kStripLabel, "label", true},
+            {kStripCaret, "caret", false},
+            {kStripGlass, "glass", true},
+            {kStripLabel, "label", false},
+        };
+        ::Window magnifier = 0;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(std::string(step.shows ? "showing" : "hiding") + " with the " + step.name);
+            click(step.control);
+            if (step.shows) {
+                ASSERT_NO_FATAL_FAILURE(expect_shown(kMagnifier, magnifier));
+                ASSERT_NO_FATAL_FAILURE(check_shown(magnifier));
+            } else {
+                ASSERT_TRUE(wait_until([&] { return desktop_->map_state(magnifier) == IsUnmapped; })) << "not hidden";
+                ASSERT_NO_FATAL_FAILURE(expect_stays_hidden(magnifier));
+            }
+        }
     }
 
     // Watches a hidden window through several renewals of its place on top:

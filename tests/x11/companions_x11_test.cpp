@@ -61,30 +61,10 @@ TEST_F(Depth24Companions, MagnifierEnlargesTheTenTimesElevenByFivePixelsAroundTh
 // its place on top is renewed, and comes back where it was.
 TEST_F(Depth24Companions, AnyStripControlHidesOrShowsTheMagnifierAndHiddenItStaysUnmapped) {
     const Point place = companion_place();
-    struct Step {
-        Point control;
-        const char* name;
-        bool shows;
-    };
-    const Step steps[] = {
-        {kStripLabel, "label", true},
-        {kStripCaret, "caret", false},
-        {kStripGlass, "glass", true},
-        {kStripLabel, "label", false},
-    };
-    ::Window magnifier = 0;
-    for (const Step& step : steps) {
-        SCOPED_TRACE(std::string(step.shows ? "showing" : "hiding") + " with the " + step.name);
-        click(step.control);
-        if (step.shows) {
-            ASSERT_NO_FATAL_FAILURE(expect_shown(kMagnifier, magnifier));
-            expect_at(magnifier, place);
-            expect_kept_above(magnifier);
-        } else {
-            ASSERT_TRUE(wait_until([&] { return desktop_->map_state(magnifier) == IsUnmapped; })) << "not hidden";
-            ASSERT_NO_FATAL_FAILURE(expect_stays_hidden(magnifier));
-        }
-    }
+    toggle_with_each_strip_control([&](::Window magnifier) {
+        expect_at(magnifier, place);
+        expect_kept_above(magnifier);
+    });
 }
 
 TEST_F(Depth24Companions, QuestionMarkShowsTheHelpSentenceUnderThePicker) {

@@ -5,6 +5,8 @@
 
 #include "picker_fixture.h"
 
+#include <X11/Xutil.h>
+
 #include <set>
 #include <string>
 #include <thread>
@@ -139,6 +141,27 @@ protected:
 
     // The margins around the frames and between the rows hold nothing but the
     // window's own colour: a glyph drawn out of place would land there.
+    // The picker's caption, and a client area of the one size the window
+    // manager is told it may have.
+    void expect_caption_and_fixed_client_size() {
+        EXPECT_EQ(desktop_->text_property(window_, "WM_NAME"), kPickerCaption);
+        EXPECT_EQ(desktop_->text_property(window_, "_NET_WM_NAME"), kPickerCaption);
+
+        XWindowAttributes attributes{};
+        ASSERT_TRUE(XGetWindowAttributes(desktop_->display(), window_, &attributes));
+        EXPECT_EQ(attributes.width, kClientWidth);
+        EXPECT_EQ(attributes.height, kClientHeight);
+
+        XSizeHints hints{};
+        long supplied = 0;
+        ASSERT_TRUE(XGetWMNormalHints(desktop_->display(), window_, &hints, &supplied));
+        ASSERT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
+        EXPECT_EQ(hints.min_width, kClientWidth);
+        EXPECT_EQ(hints.min_height, kClientHeight);
+        EXPECT_EQ(hints.max_width, kClientWidth);
+        EXPECT_EQ(hints.max_height, kClientHeight);
+    }
+
     void expect_plain_margins() {
         const Rect margins[] = {
             {0, 0, 8, kClientHeight},                  // left of everything

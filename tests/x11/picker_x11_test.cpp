@@ -49,24 +49,8 @@ protected:
 class Depth24 : public OnServerOfDepth<24> {};
 
 TEST_F(Depth24, WindowHasItsCaptionClassAndAFixedClientSize) {
-    EXPECT_EQ(desktop_->text_property(window_, "WM_NAME"), kPickerCaption);
-    EXPECT_EQ(desktop_->text_property(window_, "_NET_WM_NAME"), kPickerCaption);
+    expect_caption_and_fixed_client_size();
     EXPECT_EQ(desktop_->text_property(window_, "WM_CLASS"), std::string("deviv\0deviv\0", 12));
-
-    XWindowAttributes attributes{};
-    ASSERT_TRUE(XGetWindowAttributes(desktop_->display(), window_, &attributes));
-    EXPECT_EQ(attributes.width, kClientWidth);
-    EXPECT_EQ(attributes.height, kClientHeight);
-
-    // Not resizable: the window manager is told the only size it may have.
-    XSizeHints hints{};
-    long supplied = 0;
-    ASSERT_TRUE(XGetWMNormalHints(desktop_->display(), window_, &hints, &supplied));
-    ASSERT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
-    EXPECT_EQ(hints.min_width, kClientWidth);
-    EXPECT_EQ(hints.min_height, kClientHeight);
-    EXPECT_EQ(hints.max_width, kClientWidth);
-    EXPECT_EQ(hints.max_height, kClientHeight);
 }
 
 TEST_F(Depth24, OuterRectangleIsCentredOnThePrimaryMonitor) { expect_placed_on_primary_monitor(true); }
