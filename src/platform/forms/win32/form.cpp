@@ -99,14 +99,7 @@ DWORD style_of(const FormSettings& settings) {
 DWORD extended_style_of(const FormSettings& settings) { return settings.borderless ? WS_EX_TOOLWINDOW : 0; }
 
 HWND make_window(const FormSettings& settings) {
-    static const ATOM kClass = [] {
-        WNDCLASSA form_class{};
-        form_class.lpfnWndProc = form_procedure;
-        form_class.hInstance = instance_handle();
-        form_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        form_class.lpszClassName = kFormClass;
-        return RegisterClassA(&form_class);
-    }();
+    static const ATOM kClass = register_window_class("deviv form", form_procedure);
     const DWORD style = style_of(settings) | WS_CLIPCHILDREN;
     const DWORD extended = extended_style_of(settings);
     RECT outer{0, 0, device_pixels(settings.client_width), device_pixels(settings.client_height)};

@@ -77,4 +77,13 @@ Twips twips_from(int32_t pixels) { return twips_from_device_pixels(pixels, devic
 
 HINSTANCE instance_handle() { return GetModuleHandleA(nullptr); }
 
+ATOM register_window_class(const char* name, WNDPROC procedure) {
+    WNDCLASSA window_class{};
+    window_class.lpfnWndProc = procedure;
+    window_class.hInstance = instance_handle();
+    window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    window_class.lpszClassName = name;
+    return RegisterClassA(&window_class);
+}
+
 }  // namespace forms

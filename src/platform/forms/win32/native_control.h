@@ -58,8 +58,8 @@ Twips twips_from(int32_t pixels);
 
 HINSTANCE instance_handle();
 
-// The name of the window class that forms use, and that of picture boxes.
-inline constexpr const char* kFormClass = "deviv form";
-inline constexpr const char* kPictureClass = "deviv picture";
+// A window class of the program's with the arrow cursor and the procedure;
+// classes without CS_DBLCLKS take no double clicks, so each click is a click.
+ATOM register_window_class(const char* name, WNDPROC procedure);
 
 }  // namespace forms

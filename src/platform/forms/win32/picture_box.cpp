@@ -35,14 +35,7 @@ struct NativePictureBox : NativeControl {
     NativePictureBox& operator=(const NativePictureBox&) = delete;
 
     static HWND make_window(Control& container, const PictureBoxSettings& settings) {
-        static const ATOM kClass = [] {
-            WNDCLASSA picture_class{};
-            picture_class.lpfnWndProc = procedure;
-            picture_class.hInstance = instance_handle();
-            picture_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-            picture_class.lpszClassName = kPictureClass;
-            return RegisterClassA(&picture_class);
-        }();
+        static const ATOM kClass = register_window_class("deviv picture", procedure);
         const bool sunken = settings.border == Border::Sunken;
         return CreateWindowExA(sunken ? WS_EX_CLIENTEDGE : 0, MAKEINTATOM(kClass), "",
                                WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, container.native().form, nullptr,
