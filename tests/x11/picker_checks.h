@@ -139,8 +139,6 @@ protected:
             << "someone owns the clipboard though Space was never pressed";
     }
 
-    // The margins around the frames and between the rows hold nothing but the
-    // window's own colour: a glyph drawn out of place would land there.
     // The picker's caption, and a client area of the one size the window
     // manager is told it may have.
     void expect_caption_and_fixed_client_size() {
@@ -162,6 +160,8 @@ protected:
         EXPECT_EQ(hints.max_height, kClientHeight);
     }
 
+    // The margins around the frames and between the rows hold nothing but the
+    // window's own colour: a glyph drawn out of place would land there.
     void expect_plain_margins() {
         const Rect margins[] = {
             {0, 0, 8, kClientHeight},                  // left of everything
