@@ -4,25 +4,32 @@
 namespace forms {
 namespace {
 
-// An etched rectangle whose top edge sits half a line of the frame's font
-// down, where a caption would go.
+// Half a line of the font, where a caption would go, measured once.
+int32_t half_line(const Font& font) {
+    const OwnedFont handle = make_font(font);
+    const HDC screen = GetDC(nullptr);
+    TEXTMETRICA metrics{};
+    {
+        const Selected selected(screen, handle.get());
+        GetTextMetricsA(screen, &metrics);
+    }
+    ReleaseDC(nullptr, screen);
+    return metrics.tmHeight / 2;
+}
+
+// An etched rectangle, its top edge that half line down.
 struct DrawnFrame : NativeControl {
     DrawnFrame(Control& container, Rect rect, const FrameSettings& settings)
-        : NativeControl(container, rect), font(make_font(settings.font)) {}
+        : NativeControl(container, rect), edge_top(half_line(settings.font)) {}
 
     void paint(HDC hdc, POINT origin) override {
         RECT box{origin.x, origin.y, origin.x + rect.right - rect.left, origin.y + rect.bottom - rect.top};
         fill(hdc, box, kSysButtonFace);
-        TEXTMETRICA metrics{};
-        {
-            const Selected selected(hdc, font.get());
-            GetTextMetricsA(hdc, &metrics);
-        }
-        box.top += metrics.tmHeight / 2;
+        box.top += edge_top;
         DrawEdge(hdc, &box, EDGE_ETCHED, BF_RECT);
     }
 
-    OwnedFont font;
+    int32_t edge_top;
 };
 
 }  // namespace
