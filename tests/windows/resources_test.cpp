@@ -5,6 +5,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,8 +74,44 @@ TEST(VersionBlock, Strings) {
     }
 }
 
-// The pictures, as the program loads them: at their own size, with the
-// transparent pixels of the pictures they were made from.
+// One of our XPM pictures, as a table of colours; transparent pixels empty.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::optional<COLORREF>> pixels;
+};
+
+// Reads the pictures as resources/ writes them: one character a pixel, and
+// colours as "c #RRGGBB" or "c None".
+Picture read_xpm(const std::string& path) {
+    std::ifstream file(path);
+    std::vector<std::string> strings;
+    for (std::string line; std::getline(file, line);) {
+        const auto open = line.find('"'), close = line.rfind('"');
+        if (open != std::string::npos && close > open) strings.push_back(line.substr(open + 1, close - open - 1));
+    }
+    Picture picture;
+    if (strings.empty()) return picture;
+    int colours = 0, characters = 0;
+    std::istringstream(strings[0]) >> picture.width >> picture.height >> colours >> characters;
+    if (characters != 1 || strings.size() != 1u + colours + picture.height) return {};
+    std::map<char, std::optional<COLORREF>> table;
+    for (int i = 1; i <= colours; ++i) {
+        const std::string& entry = strings[i];
+        const std::string value = entry.substr(entry.find(" c ") + 3);
+        if (value == "None") {
+            table[entry[0]] = std::nullopt;
+        } else {
+            const unsigned long rgb = std::stoul(value.substr(1), nullptr, 16);
+            table[entry[0]] = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+        }
+    }
+    for (int y = 0; y < picture.height; ++y)
+        for (const char key : strings[1 + colours + y]) picture.pixels.push_back(table.at(key));
+    return picture;
+}
+
+// The pictures, as the program loads them: at their own size, every pixel
+// the colour of the picture they were made from, transparent where it is.
 class Pictures : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -84,31 +124,39 @@ protected:
     HMODULE m_module = nullptr;
 };
 
-TEST_F(Pictures, HaveTheirSizeAndTransparentCorner) {
-    const struct {
-        const char* name;
-        int size;
-    } kPictures[] = {{"deviv", 32}, {"zoom", 32}, {"caret", 16}, {"magnify", 16}};
-    for (const auto& [name, size] : kPictures) {
+TEST_F(Pictures, AreTheXpmPicturesPixelForPixel) {
+    for (const char* name : {"deviv", "zoom", "caret", "magnify"}) {
+        SCOPED_TRACE(name);
+        const Picture picture = read_xpm(std::string(DEVIV_PICTURES) + "/" + name + ".xpm");
+        ASSERT_GT(picture.width, 0) << "unreadable picture";
         const auto icon = static_cast<HICON>(LoadImageA(m_module, name, IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
-        ASSERT_NE(icon, nullptr) << name;
+        ASSERT_NE(icon, nullptr);
         ICONINFO info{};
-        ASSERT_TRUE(GetIconInfo(icon, &info)) << name;
+        ASSERT_TRUE(GetIconInfo(icon, &info));
         BITMAP mask{};
         GetObjectA(info.hbmMask, sizeof mask, &mask);
-        EXPECT_EQ(mask.bmWidth, size) << name;
+        EXPECT_EQ(mask.bmWidth, picture.width);
+
         // Drawn over two backgrounds, a transparent pixel takes each one's colour.
         const HDC screen = GetDC(nullptr);
         const HDC memory = CreateCompatibleDC(screen);
-        const HBITMAP pixels = CreateCompatibleBitmap(screen, size, size);
+        const HBITMAP pixels = CreateCompatibleBitmap(screen, picture.width, picture.height);
         const HGDIOBJ kept = SelectObject(memory, pixels);
         for (const COLORREF background : {RGB(255, 0, 255), RGB(0, 128, 0)}) {
             const HBRUSH brush = CreateSolidBrush(background);
-            const RECT all{0, 0, size, size};
+            const RECT all{0, 0, picture.width, picture.height};
             FillRect(memory, &all, brush);
             DeleteObject(brush);
             DrawIconEx(memory, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL);
-            EXPECT_EQ(GetPixel(memory, 0, 0), background) << name;
+            int differing = 0;
+            for (int y = 0; y < picture.height; ++y)
+                for (int x = 0; x < picture.width; ++x) {
+                    const COLORREF expected = picture.pixels[y * picture.width + x].value_or(background);
+                    if (GetPixel(memory, x, y) != expected && ++differing <= 4)
+                        ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << GetPixel(memory, x, y)
+                                      << ", expected " << expected;
+                }
+            EXPECT_EQ(differing, 0) << "over background " << std::hex << background;
         }
         SelectObject(memory, kept);
         DeleteObject(pixels);
