@@ -63,6 +63,9 @@ private:
 
 namespace gdi {
 
+// The screen as a source of reads: taken with GetDC, given back with ReleaseDC.
+struct ScreenContext : win32::DeviceContext {};
+
 // A context over pixels of its own, kept as long as its owner (a picture box).
 class Surface : public win32::DeviceContext {
 public:

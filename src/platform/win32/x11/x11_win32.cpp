@@ -1,9 +1,11 @@
-// The win32 operations over our X connection (see x11_connection.h).
+// The win32 operations over our X connection (see x11_connection.h). On a
+// Wayland session the screen is read from the portal's cast instead (portal/).
 #include <X11/Xutil.h>
 
 #include <cstddef>
 
 #include "platform/win32/gdi/objects.h"
+#include "platform/win32/portal/cast_screen.h"
 #include "platform/win32/win32.h"
 #include "platform/win32/x11/x11_connection.h"
 
@@ -32,9 +34,9 @@ private:
 
 // The screen as a source: pixels read from the root window, relative to the
 // primary monitor. It cannot be drawn on.
-class ScreenContext : public win32::DeviceContext {
+class RootContext : public gdi::ScreenContext {
 public:
-    explicit ScreenContext(x11::Connection& x) : m_x(x) {}
+    explicit RootContext(x11::Connection& x) : m_x(x) {}
 
     DevivRef pixel(int32_t x, int32_t y) override {
         const int32_t root_x = x + m_x.origin_x(), root_y = y + m_x.origin_y();
@@ -75,6 +77,8 @@ private:
 namespace win32 {
 
 BOOL GetCursorPos(POINT* point) {
+    // Xwayland sees the pointer only over its own windows; the cast everywhere.
+    if (portal::CastScreen* cast = portal::CastScreen::get(); cast && cast->cursor(point)) return TRUE;
     x11::Connection* x = x11::Connection::get();
     if (!x) return FALSE;
     ::Window root = 0, child = 0;
@@ -89,12 +93,13 @@ BOOL GetCursorPos(POINT* point) {
 
 // Every window handle stands for the whole screen here.
 HDC GetDC(HWND) {
+    if (portal::CastScreen* cast = portal::CastScreen::get()) return cast->context();
     x11::Connection* x = x11::Connection::get();
-    return x ? new ScreenContext(*x) : nullptr;
+    return x ? new RootContext(*x) : nullptr;
 }
 
 int32_t ReleaseDC(HWND, HDC hdc) {
-    auto* screen = dynamic_cast<ScreenContext*>(hdc);
+    auto* screen = dynamic_cast<gdi::ScreenContext*>(hdc);
     if (!screen) return 0;
     delete screen;
     return 1;

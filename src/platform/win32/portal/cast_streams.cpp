@@ -1,0 +1,290 @@
+#include "platform/win32/portal/cast_streams.h"
+
+#include <pipewire/pipewire.h>
+#include <spa/buffer/meta.h>
+#include <spa/param/video/format-utils.h>
+#include <spa/pod/builder.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <unistd.h>
+
+namespace portal {
+namespace {
+
+// mutter sends its cursor metadata at a fixed size, made for a 384x384 sprite,
+// and a consumer whose range does not reach it gets no cursor at all.
+constexpr int32_t cursor_meta_size(int32_t width, int32_t height) {
+    return static_cast<int32_t>(sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap)) + width * height * 4;
+}
+
+// Frames are a few megabytes: a small pool is reused rather than allocating
+// one per picture. A frame is free once only the pool holds it.
+constexpr std::size_t kPoolSize = 3;
+
+}  // namespace
+
+struct CastStreams::Stream {
+    CastStreams* owner = nullptr;
+    uint32_t node = 0;
+    pw_stream* stream = nullptr;
+    spa_hook listener{};
+
+    // PipeWire's thread only.
+    std::optional<PixelLayout> layout;
+    int32_t width = 0, height = 0;
+    std::vector<std::shared_ptr<Frame>> pool;
+
+    // Shared with the program's thread.
+    mutable std::mutex mutex;
+    std::shared_ptr<const Frame> latest;
+    CursorReport cursor;
+    bool ended = false;
+
+    void end() {
+        const std::lock_guard lock(mutex);
+        ended = true;
+        latest.reset();
+        cursor = {};
+    }
+
+    std::shared_ptr<Frame> free_frame() {
+        for (const std::shared_ptr<Frame>& frame : pool)
+            if (frame.use_count() == 1) {
+                // Pairs with the release in the last reader's let-go, so its reads
+                // of the pixels happen before we write them.
+                std::atomic_thread_fence(std::memory_order_acquire);
+                return frame;
+            }
+        if (pool.size() == kPoolSize) return nullptr;
+        return pool.emplace_back(std::make_shared<Frame>());
+    }
+
+    // The picture in a buffer when it holds a whole one in memory we can read:
+    // a buffer that only moves the pointer has no picture.
+    const uint8_t* picture(const spa_buffer& buffer, int32_t& stride) const {
+        if (!layout || buffer.n_datas < 1) return nullptr;
+        const spa_data& data = buffer.datas[0];
+        if (!data.data || (data.type != SPA_DATA_MemFd && data.type != SPA_DATA_MemPtr) || !data.chunk) return nullptr;
+        const auto* header = static_cast<const spa_meta_header*>(
+            spa_buffer_find_meta_data(&buffer, SPA_META_Header, sizeof(spa_meta_header)));
+        if (header && (header->flags & SPA_META_HEADER_FLAG_CORRUPTED)) return nullptr;
+        const spa_chunk& chunk = *data.chunk;
+        if (chunk.size == 0 || (chunk.flags & SPA_CHUNK_FLAG_CORRUPTED)) return nullptr;
+        stride = chunk.stride != 0 ? chunk.stride : 4 * width;
+        // The rows must lie within the memory PipeWire mapped for us.
+        const uint64_t row = 4 * static_cast<uint64_t>(width);
+        const uint64_t end = chunk.offset + static_cast<uint64_t>(stride) * static_cast<uint64_t>(height - 1) + row;
+        if (stride < 0 || static_cast<uint64_t>(stride) < row || height <= 0 || end > data.maxsize) return nullptr;
+        return static_cast<const uint8_t*>(data.data) + chunk.offset;
+    }
+
+    void publish_picture(const uint8_t* source, int32_t source_stride) {
+        std::shared_ptr<Frame> frame = free_frame();
+        if (!frame) return;  // every frame still read: keep the one published
+        frame->width = width;
+        frame->height = height;
+        frame->stride = 4 * width;
+        frame->layout = *layout;
+        frame->bytes.resize(static_cast<std::size_t>(frame->stride) * static_cast<std::size_t>(height));
+        for (int32_t y = 0; y < height; ++y)
+            std::memcpy(frame->bytes.data() + static_cast<std::ptrdiff_t>(y) * frame->stride,
+                        source + static_cast<std::ptrdiff_t>(y) * source_stride, static_cast<std::size_t>(frame->stride));
+        const std::lock_guard lock(mutex);
+        if (!ended) latest = std::move(frame);
+    }
+
+    void publish_cursor(const spa_buffer& buffer) {
+        const auto* meta = static_cast<const spa_meta_cursor*>(
+            spa_buffer_find_meta_data(&buffer, SPA_META_Cursor, sizeof(spa_meta_cursor)));
+        // An id of 0 means no news of the pointer: where it was still holds,
+        // unless a newer report from another monitor says otherwise.
+        if (!meta || !spa_meta_cursor_is_valid(meta)) return;
+        const uint64_t number = ++owner->m_cursor_reports;
+        const std::lock_guard lock(mutex);
+        cursor = {number, meta->position.x, meta->position.y};
+    }
+
+    // Every buffer that has come since the last call, oldest first: each may
+    // move the pointer, the newest picture among them is kept.
+    void process() {
+        std::vector<pw_buffer*> buffers;
+        while (pw_buffer* buffer = pw_stream_dequeue_buffer(stream)) buffers.push_back(buffer);
+        const uint8_t* newest = nullptr;
+        int32_t newest_stride = 0;
+        for (pw_buffer* buffer : buffers) {
+            publish_cursor(*buffer->buffer);
+            int32_t stride = 0;
+            if (const uint8_t* pixels = picture(*buffer->buffer, stride)) {
+                newest = pixels;
+                newest_stride = stride;
+            }
+        }
+        if (newest) publish_picture(newest, newest_stride);
+        for (pw_buffer* buffer : buffers) pw_stream_queue_buffer(stream, buffer);
+    }
+
+    void format_changed(const spa_pod* param) {
+        uint32_t media_type = 0, media_subtype = 0;
+        spa_video_info_raw info{};
+        if (!param || spa_format_parse(param, &media_type, &media_subtype) < 0 || media_type != SPA_MEDIA_TYPE_video ||
+            media_subtype != SPA_MEDIA_SUBTYPE_raw || spa_format_video_raw_parse(param, &info) < 0)
+            return;
+        layout = pixel_layout(info.format);
+        width = static_cast<int32_t>(info.size.width);
+        height = static_cast<int32_t>(info.size.height);
+
+        uint8_t bytes[1024];
+        spa_pod_builder builder = SPA_POD_BUILDER_INIT(bytes, sizeof bytes);
+        const spa_pod* params[3];
+        // Memory we can map; no DMA buffers, which would need a GPU to read.
+        params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+            &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_dataType,
+            SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemFd) | (1 << SPA_DATA_MemPtr))));
+        params[1] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+            &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Header),
+            SPA_PARAM_META_size, SPA_POD_Int(sizeof(spa_meta_header))));
+        params[2] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+            &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Cursor),
+            SPA_PARAM_META_size,
+            SPA_POD_CHOICE_RANGE_Int(cursor_meta_size(64, 64), cursor_meta_size(1, 1), cursor_meta_size(512, 512))));
+        pw_stream_update_params(stream, params, 3);
+    }
+};
+
+struct CastStreams::Listeners {
+    spa_hook core{};
+    spa_hook registry{};
+    pw_core_events core_events{};
+    pw_registry_events registry_events{};
+    pw_stream_events stream_events{};
+};
+
+namespace {
+
+void on_process(void* data) { static_cast<CastStreams::Stream*>(data)->process(); }
+
+void on_param_changed(void* data, uint32_t id, const spa_pod* param) {
+    if (id == SPA_PARAM_Format) static_cast<CastStreams::Stream*>(data)->format_changed(param);
+}
+
+void on_state_changed(void* data, pw_stream_state, pw_stream_state state, const char*) {
+    if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED)
+        static_cast<CastStreams::Stream*>(data)->end();
+}
+
+}  // namespace
+
+CastStreams::CastStreams() : m_listeners(std::make_unique<Listeners>()) {}
+
+std::unique_ptr<CastStreams> CastStreams::connect(int remote_fd, const std::vector<uint32_t>& nodes) {
+    static const bool initialised = [] {
+        pw_init(nullptr, nullptr);
+        return true;
+    }();
+    (void)initialised;
+
+    std::unique_ptr<CastStreams> streams(new CastStreams);
+    CastStreams& self = *streams;
+    self.m_loop = pw_thread_loop_new("deviv-cast", nullptr);
+    if (!self.m_loop) {
+        close(remote_fd);
+        return nullptr;
+    }
+    self.m_context = pw_context_new(pw_thread_loop_get_loop(self.m_loop), nullptr, 0);
+    if (!self.m_context || pw_thread_loop_start(self.m_loop) < 0) {
+        close(remote_fd);
+        return nullptr;
+    }
+
+    Listeners& listeners = *self.m_listeners;
+    listeners.core_events.version = PW_VERSION_CORE_EVENTS;
+    listeners.core_events.error = [](void* data, uint32_t id, int, int result, const char*) {
+        // The compositor or PipeWire went away: nothing will come any more.
+        if (id == PW_ID_CORE && result == -EPIPE) static_cast<CastStreams*>(data)->end_all();
+    };
+    listeners.registry_events.version = PW_VERSION_REGISTRY_EVENTS;
+    listeners.registry_events.global_remove = [](void* data, uint32_t id) {
+        // A node removed: its monitor is gone or the sharing was stopped.
+        for (const auto& stream : static_cast<CastStreams*>(data)->m_streams)
+            if (stream->node == id) stream->end();
+    };
+    listeners.stream_events.version = PW_VERSION_STREAM_EVENTS;
+    listeners.stream_events.state_changed = on_state_changed;
+    listeners.stream_events.param_changed = on_param_changed;
+    listeners.stream_events.process = on_process;
+
+    pw_thread_loop_lock(self.m_loop);
+    self.m_core = pw_context_connect_fd(self.m_context, remote_fd, nullptr, 0);
+    if (self.m_core) {
+        pw_core_add_listener(self.m_core, &listeners.core, &listeners.core_events, &self);
+        self.m_registry = pw_core_get_registry(self.m_core, PW_VERSION_REGISTRY, 0);
+        pw_registry_add_listener(self.m_registry, &listeners.registry, &listeners.registry_events, &self);
+        for (uint32_t node : nodes) {
+            auto& stream = *self.m_streams.emplace_back(std::make_unique<Stream>());
+            stream.owner = &self;
+            stream.node = node;
+            stream.stream = pw_stream_new(self.m_core, "deviv",
+                                          pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
+                                                            PW_KEY_MEDIA_ROLE, "Screen", nullptr));
+            if (!stream.stream) {
+                stream.ended = true;
+                continue;
+            }
+            pw_stream_add_listener(stream.stream, &stream.listener, &listeners.stream_events, &stream);
+
+            uint8_t bytes[1024];
+            spa_pod_builder builder = SPA_POD_BUILDER_INIT(bytes, sizeof bytes);
+            spa_rectangle size_default{1024, 768}, size_min{1, 1}, size_max{16384, 16384};
+            spa_fraction rate_default{60, 1}, rate_min{0, 1}, rate_max{1000, 1};
+            const spa_pod* format = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+                &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
+                SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw),
+                SPA_FORMAT_VIDEO_format,
+                SPA_POD_CHOICE_ENUM_Id(9, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA,
+                                       SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA, SPA_VIDEO_FORMAT_xRGB,
+                                       SPA_VIDEO_FORMAT_ARGB, SPA_VIDEO_FORMAT_xBGR, SPA_VIDEO_FORMAT_ABGR),
+                SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&size_default, &size_min, &size_max),
+                SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&rate_default, &rate_min, &rate_max)));
+            const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
+                                                            PW_STREAM_FLAG_DONT_RECONNECT);
+            if (pw_stream_connect(stream.stream, PW_DIRECTION_INPUT, node, flags, &format, 1) < 0) stream.ended = true;
+        }
+    }
+    pw_thread_loop_unlock(self.m_loop);
+    if (!self.m_core) return nullptr;  // the fd went with the failed connection
+    return streams;
+}
+
+CastStreams::~CastStreams() {
+    if (m_loop) pw_thread_loop_stop(m_loop);
+    for (const auto& stream : m_streams)
+        if (stream->stream) pw_stream_destroy(stream->stream);
+    if (m_registry) pw_proxy_destroy(reinterpret_cast<pw_proxy*>(m_registry));
+    if (m_core) pw_core_disconnect(m_core);
+    if (m_context) pw_context_destroy(m_context);
+    if (m_loop) pw_thread_loop_destroy(m_loop);
+}
+
+void CastStreams::end_all() {
+    for (const auto& stream : m_streams) stream->end();
+}
+
+StreamView CastStreams::view(std::size_t index) const {
+    const Stream& stream = *m_streams.at(index);
+    const std::lock_guard lock(stream.mutex);
+    return {stream.latest, stream.cursor};
+}
+
+bool CastStreams::ended() const {
+    for (const auto& stream : m_streams) {
+        const std::lock_guard lock(stream->mutex);
+        if (!stream->ended) return false;
+    }
+    return true;
+}
+
+}  // namespace portal

@@ -1,0 +1,29 @@
+#include "platform/win32/portal/frame.h"
+
+#include <spa/param/video/raw.h>
+
+namespace portal {
+namespace {
+
+struct Layout {
+    spa_video_format format;
+    PixelLayout layout;
+};
+
+// The 32-bit formats compositors cast in; the name gives the bytes' order in memory.
+constexpr Layout kLayouts[] = {
+    {SPA_VIDEO_FORMAT_BGRx, {2, 1, 0}}, {SPA_VIDEO_FORMAT_BGRA, {2, 1, 0}},
+    {SPA_VIDEO_FORMAT_RGBx, {0, 1, 2}}, {SPA_VIDEO_FORMAT_RGBA, {0, 1, 2}},
+    {SPA_VIDEO_FORMAT_xRGB, {1, 2, 3}}, {SPA_VIDEO_FORMAT_ARGB, {1, 2, 3}},
+    {SPA_VIDEO_FORMAT_xBGR, {3, 2, 1}}, {SPA_VIDEO_FORMAT_ABGR, {3, 2, 1}},
+};
+
+}  // namespace
+
+std::optional<PixelLayout> pixel_layout(uint32_t spa_video_format) {
+    for (const Layout& entry : kLayouts)
+        if (entry.format == spa_video_format) return entry.layout;
+    return std::nullopt;
+}
+
+}  // namespace portal

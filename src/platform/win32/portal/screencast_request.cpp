@@ -1,0 +1,207 @@
+#include "platform/win32/portal/screencast_request.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingReply>
+#include <QDBusUnixFileDescriptor>
+#include <QDBusVariant>
+#include <fcntl.h>
+
+#include "platform/win32/portal/restore_token.h"
+
+namespace portal {
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kScreenCast = QStringLiteral("org.freedesktop.portal.ScreenCast");
+const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
+const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
+const char* const kResponseSlot = SLOT(on_response(uint, QVariantMap));
+const char* const kClosedSlot = SLOT(on_session_closed());
+
+// The portal's numbers.
+constexpr uint kMonitors = 1;
+constexpr uint kCursorAsMetadata = 4;
+constexpr uint kPersistUntilRevoked = 2;
+constexpr uint kCancelled = 1;
+
+QDBusMessage portal_call(const QString& interface, const QString& method) {
+    return QDBusMessage::createMethodCall(kService, kPath, interface, method);
+}
+
+std::vector<CastStream> streams_of(const QVariantMap& results) {
+    std::vector<CastStream> streams;
+    const auto list = results.value(QStringLiteral("streams")).value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd()) {
+        CastStream stream;
+        QVariantMap properties;
+        list.beginStructure();
+        list >> stream.node >> properties;
+        list.endStructure();
+        // A single monitor may come without a position: it is the whole layout.
+        if (properties.contains(QStringLiteral("position"))) {
+            const auto position = properties.value(QStringLiteral("position")).value<QDBusArgument>();
+            position.beginStructure();
+            position >> stream.x >> stream.y;
+            position.endStructure();
+        }
+        streams.push_back(stream);
+    }
+    list.endArray();
+    return streams;
+}
+
+}  // namespace
+
+ScreenCastRequest::ScreenCastRequest(Done done, Failed failed)
+    : m_done(std::move(done)), m_failed(std::move(failed)), m_token(read_restore_token()) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        // Answered from the event loop like every other outcome.
+        QMetaObject::invokeMethod(this, [this] { refuse("there is no session bus to reach a portal through"); },
+                                  Qt::QueuedConnection);
+        return;
+    }
+    // Whether there is a ScreenCast portal at all, and one that can tell where
+    // the pointer is (wlroots' cannot): without it no readout could follow it.
+    QDBusMessage modes = portal_call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    modes << kScreenCast << QStringLiteral("AvailableCursorModes");
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(modes), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        const QDBusPendingReply<QDBusVariant> reply = *finished;
+        if (reply.isError())
+            refuse("it has no screen cast portal");
+        else if (!(reply.value().variant().toUInt() & kCursorAsMetadata))
+            refuse("its screen cast portal cannot tell where the pointer is");
+        else
+            create_session();
+    });
+}
+
+void ScreenCastRequest::create_session() {
+    request(Step::CreateSession, QStringLiteral("CreateSession"), {},
+            {{QStringLiteral("session_handle_token"), QStringLiteral("deviv%1").arg(++m_next_token)}});
+}
+
+void ScreenCastRequest::request(Step step, const QString& method, QList<QVariant> arguments, QVariantMap options) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString token = QStringLiteral("deviv%1").arg(++m_next_token);
+    options.insert(QStringLiteral("handle_token"), token);
+    if (!m_request_path.isEmpty()) bus.disconnect(kService, m_request_path, kRequest, "Response", this, kResponseSlot);
+    // The answer may come before the call returns: listen on the path the
+    // portal will use before asking.
+    m_request_path = kPath + "/request/" + bus.baseService().mid(1).replace('.', '_') + "/" + token;
+    bus.connect(kService, m_request_path, kRequest, "Response", this, kResponseSlot);
+    m_step = step;
+    QDBusMessage message = portal_call(kScreenCast, method);
+    arguments.append(options);
+    message.setArguments(arguments);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, &ScreenCastRequest::expect_no_error);
+}
+
+void ScreenCastRequest::expect_no_error(QDBusPendingCallWatcher* watcher) {
+    watcher->deleteLater();
+    const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
+    if (reply.isError()) {
+        refuse("its screen cast portal failed (" + reply.error().message().toStdString() + ")");
+        return;
+    }
+    // Portals older than the predictable request path name another one.
+    if (reply.value().path() != m_request_path) {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        bus.disconnect(kService, m_request_path, kRequest, "Response", this, kResponseSlot);
+        m_request_path = reply.value().path();
+        bus.connect(kService, m_request_path, kRequest, "Response", this, kResponseSlot);
+    }
+}
+
+void ScreenCastRequest::on_response(uint response, const QVariantMap& results) {
+    if (m_finished) return;
+    if (response == kCancelled) {
+        refuse("the screen sharing was cancelled");
+        return;
+    }
+    if (response != 0) {
+        // A remembered permission the portal no longer honours: ask once afresh.
+        if (m_token && m_step != Step::CreateSession) {
+            forget_restore_token();
+            m_token.reset();
+            QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(kService, m_session, kSession,
+                                                                              QStringLiteral("Close")),
+                                               QDBus::NoBlock);
+            create_session();
+            return;
+        }
+        refuse("the desktop did not allow the screen to be shared");
+        return;
+    }
+    switch (m_step) {
+        case Step::CreateSession: {
+            m_session = results.value(QStringLiteral("session_handle")).toString();
+            QDBusConnection::sessionBus().connect(kService, m_session, kSession, "Closed", this, kClosedSlot);
+            QVariantMap options{{QStringLiteral("types"), kMonitors},
+                                {QStringLiteral("multiple"), true},
+                                {QStringLiteral("cursor_mode"), kCursorAsMetadata},
+                                {QStringLiteral("persist_mode"), kPersistUntilRevoked}};
+            if (m_token) options.insert(QStringLiteral("restore_token"), QString::fromStdString(*m_token));
+            request(Step::SelectSources, QStringLiteral("SelectSources"), {QVariant::fromValue(QDBusObjectPath(m_session))},
+                    options);
+            break;
+        }
+        case Step::SelectSources:
+            request(Step::Start, QStringLiteral("Start"), {QVariant::fromValue(QDBusObjectPath(m_session)), QString()},
+                    {});
+            break;
+        case Step::Start:
+            // Each token is good for one start; the portal gives the next one here.
+            if (results.contains(QStringLiteral("restore_token")))
+                save_restore_token(results.value(QStringLiteral("restore_token")).toString().toStdString());
+            open_remote(results);
+            break;
+    }
+}
+
+void ScreenCastRequest::open_remote(const QVariantMap& results) {
+    std::vector<CastStream> streams = streams_of(results);
+    if (streams.empty()) {
+        refuse("the desktop shared no monitor");
+        return;
+    }
+    QDBusMessage message = portal_call(kScreenCast, QStringLiteral("OpenPipeWireRemote"));
+    message << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariantMap();
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, streams = std::move(streams)](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *finished;
+                const int fd = reply.isError() ? -1 : fcntl(reply.value().fileDescriptor(), F_DUPFD_CLOEXEC, 0);
+                if (fd < 0) {
+                    refuse("its screen cast portal gave no connection to PipeWire");
+                    return;
+                }
+                m_finished = true;
+                m_done({fd, streams});
+            });
+}
+
+void ScreenCastRequest::on_session_closed() {
+    if (m_closed) m_closed();
+}
+
+void ScreenCastRequest::refuse(const std::string& reason) {
+    if (m_finished) return;
+    m_finished = true;
+    if (!m_session.isEmpty())
+        QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(kService, m_session, kSession,
+                                                                          QStringLiteral("Close")),
+                                           QDBus::NoBlock);
+    m_failed({reason});
+}
+
+}  // namespace portal

@@ -1,0 +1,75 @@
+// The ScreenCast portal's handshake over the session bus: a session, every
+// monitor with the pointer as metadata, the user's permission (restored from
+// an earlier start where the portal allows), the streams, and the PipeWire
+// connection they come through. Every step waits for the portal's answer
+// without blocking, so the windows show and tick while its dialog is up.
+#pragma once
+
+#include <QDBusPendingCallWatcher>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace portal {
+
+// A monitor's stream, placed in the compositor's layout.
+struct CastStream {
+    uint32_t node = 0;
+    int32_t x = 0, y = 0;
+};
+
+struct Granted {
+    int remote_fd = -1;  // PipeWire's connection, ours to close
+    std::vector<CastStream> streams;
+};
+
+// Why the desktop will not cast, in words for the user.
+struct Refusal {
+    std::string reason;
+};
+
+class ScreenCastRequest : public QObject {
+    Q_OBJECT
+
+public:
+    using Done = std::function<void(const Granted&)>;
+    using Failed = std::function<void(const Refusal&)>;
+
+    // Starts at once; exactly one of the two is called, later, from the event loop.
+    ScreenCastRequest(Done done, Failed failed);
+
+    // Called when the portal closes the session (the user stopped the sharing).
+    void when_closed(std::function<void()> closed) { m_closed = std::move(closed); }
+
+private slots:
+    void on_response(uint response, const QVariantMap& results);
+    void on_session_closed();
+
+private:
+    enum class Step { CreateSession, SelectSources, Start };
+
+    void create_session();
+    // Calls a method that answers through a Request object's Response signal.
+    void request(Step step, const QString& method, QList<QVariant> arguments, QVariantMap options);
+    void expect_no_error(QDBusPendingCallWatcher* watcher);
+    void open_remote(const QVariantMap& results);
+    void refuse(const std::string& reason);
+
+    Done m_done;
+    Failed m_failed;
+    std::function<void()> m_closed;
+    Step m_step = Step::CreateSession;
+    QString m_request_path;
+    QString m_session;
+    std::optional<std::string> m_token;
+    int m_next_token = 0;
+    bool m_finished = false;
+};
+
+}  // namespace portal

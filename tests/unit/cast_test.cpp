@@ -1,0 +1,183 @@
+// The Wayland screen cast's plain parts: how a cast picture's bytes become
+// colours, where the monitors' pictures lie on the screen, and the kept permission.
+#include <gtest/gtest.h>
+
+#include <spa/param/video/raw.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/win32/portal/cast_layout.h"
+#include "platform/win32/portal/restore_token.h"
+
+using namespace portal;
+
+namespace {
+
+// A picture of one colour, or of a colour per pixel from a function.
+std::shared_ptr<const Frame> picture(int32_t width, int32_t height, DevivRef (*colour)(int32_t, int32_t)) {
+    auto frame = std::make_shared<Frame>();
+    frame->width = width;
+    frame->height = height;
+    frame->stride = 4 * width + 8;  // rows padded, as compositors may
+    frame->layout = *pixel_layout(SPA_VIDEO_FORMAT_BGRx);
+    frame->bytes.resize(static_cast<std::size_t>(frame->stride * height));
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            uint8_t* p = frame->bytes.data() + y * frame->stride + 4 * x;
+            const DevivRef c = colour(x, y);
+            p[0] = blue_of(c), p[1] = green_of(c), p[2] = red_of(c), p[3] = 0xEE;
+        }
+    return frame;
+}
+
+DevivRef left_colour(int32_t x, int32_t y) { return rgb(static_cast<uint8_t>(x), static_cast<uint8_t>(y), 0x11); }
+DevivRef right_colour(int32_t x, int32_t y) { return rgb(static_cast<uint8_t>(x), static_cast<uint8_t>(y), 0x22); }
+
+struct FormatCase {
+    spa_video_format format;
+    uint8_t bytes[4];  // in memory order, for red 0x12, green 0x34, blue 0x56
+};
+
+class PixelFormats : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(PixelFormats, EveryOfferedFormatGivesTheSameColour) {
+    const FormatCase& c = GetParam();
+    Frame frame;
+    frame.width = frame.height = 1;
+    frame.stride = 4;
+    frame.layout = pixel_layout(c.format).value();
+    frame.bytes.assign(c.bytes, c.bytes + 4);
+    EXPECT_EQ(frame.at(0, 0), rgb(0x12, 0x34, 0x56));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cast, PixelFormats,
+                         ::testing::Values(FormatCase{SPA_VIDEO_FORMAT_BGRx, {0x56, 0x34, 0x12, 0x00}},
+                                           FormatCase{SPA_VIDEO_FORMAT_BGRA, {0x56, 0x34, 0x12, 0x80}},
+                                           FormatCase{SPA_VIDEO_FORMAT_RGBx, {0x12, 0x34, 0x56, 0x00}},
+                                           FormatCase{SPA_VIDEO_FORMAT_RGBA, {0x12, 0x34, 0x56, 0x80}},
+                                           FormatCase{SPA_VIDEO_FORMAT_xRGB, {0x00, 0x12, 0x34, 0x56}},
+                                           FormatCase{SPA_VIDEO_FORMAT_ARGB, {0x80, 0x12, 0x34, 0x56}},
+                                           FormatCase{SPA_VIDEO_FORMAT_xBGR, {0x00, 0x56, 0x34, 0x12}},
+                                           FormatCase{SPA_VIDEO_FORMAT_ABGR, {0x80, 0x56, 0x34, 0x12}}));
+
+TEST(CastFormats, FormatsWithoutFourBytesOfRgbAreNotTaken) {
+    for (spa_video_format format : {SPA_VIDEO_FORMAT_RGB, SPA_VIDEO_FORMAT_NV12, SPA_VIDEO_FORMAT_RGB16,
+                                    SPA_VIDEO_FORMAT_UNKNOWN})
+        EXPECT_FALSE(pixel_layout(format).has_value()) << format;
+}
+
+// The primary (6x4) at the origin, a shorter monitor (4x2) left of it.
+std::vector<PlacedStream> two_monitors() {
+    return {{-4, 0, {picture(4, 2, left_colour), {}}}, {0, 0, {picture(6, 4, right_colour), {}}}};
+}
+
+TEST(CastLayout, PixelsComeFromTheMonitorTheyLieOnLeftOfThePrimaryToo) {
+    CastContext screen(two_monitors());
+    EXPECT_EQ(screen.pixel(0, 0), right_colour(0, 0));
+    EXPECT_EQ(screen.pixel(5, 3), right_colour(5, 3));
+    EXPECT_EQ(screen.pixel(-1, 1), left_colour(3, 1));
+    EXPECT_EQ(screen.pixel(-4, 0), left_colour(0, 0));
+    // Below the short monitor, and past every edge, nothing is shown.
+    for (win32::POINT off : {win32::POINT{-1, 2}, {-5, 0}, {6, 0}, {0, 4}, {0, -1}})
+        EXPECT_EQ(screen.pixel(off.x, off.y), CLR_INVALID) << off.x << "," << off.y;
+}
+
+TEST(CastLayout, ACopyAcrossMonitorsAndEdgesIsBlackWhereNoMonitorIs) {
+    CastContext screen(two_monitors());
+    const gdi::Raster copy = screen.read(-2, 1, 4, 3);  // x -2..1, y 1..3
+    for (int32_t row = 0; row < 3; ++row)
+        for (int32_t column = 0; column < 4; ++column) {
+            const int32_t x = column - 2, y = row + 1;
+            const DevivRef expected = x >= 0 ? right_colour(x, y) : y < 2 ? left_colour(x + 4, y) : 0;
+            EXPECT_EQ(copy.at(column, row), expected) << x << "," << y;
+        }
+}
+
+TEST(CastLayout, AMonitorWithoutAPictureYetIsUnreadable) {
+    std::vector<PlacedStream> streams = two_monitors();
+    streams[1].view.frame.reset();
+    CastContext screen(std::move(streams));
+    EXPECT_EQ(screen.pixel(0, 0), CLR_INVALID);
+    EXPECT_EQ(screen.read(0, 0, 2, 2).at(1, 1), 0);
+    EXPECT_EQ(screen.pixel(-4, 0), left_colour(0, 0));
+}
+
+TEST(CastLayout, ThePointerIsWhereTheNewestReportOfAnyMonitorSaysIt) {
+    std::vector<PlacedStream> streams = two_monitors();
+    win32::POINT point{};
+    EXPECT_FALSE(pointer_position(streams, &point));
+
+    streams[1].view.cursor = {5, 2, 3};
+    streams[0].view.cursor = {4, 1, 1};  // older: the pointer has left that monitor
+    ASSERT_TRUE(pointer_position(streams, &point));
+    EXPECT_EQ(point.x, 2);
+    EXPECT_EQ(point.y, 3);
+
+    streams[0].view.cursor = {6, 1, 1};
+    ASSERT_TRUE(pointer_position(streams, &point));
+    EXPECT_EQ(point.x, -3);
+    EXPECT_EQ(point.y, 1);
+}
+
+// A private state folder for each case, and the environment put back after.
+class RestoreToken : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("deviv-token-" + std::to_string(getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_folder);
+        for (const char* name : {"XDG_STATE_HOME", "HOME"})
+            if (const char* value = std::getenv(name)) m_saved.emplace_back(name, value);
+        setenv("XDG_STATE_HOME", (m_folder / "state").c_str(), 1);
+        setenv("HOME", (m_folder / "home").c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("XDG_STATE_HOME");
+        unsetenv("HOME");
+        for (const auto& [name, value] : m_saved) setenv(name.c_str(), value.c_str(), 1);
+        std::filesystem::remove_all(m_folder);
+    }
+    void write_file(const std::string& content) {
+        std::filesystem::create_directories(restore_token_path().parent_path());
+        std::ofstream(restore_token_path(), std::ios::binary) << content;
+    }
+
+    std::filesystem::path m_folder;
+    std::vector<std::pair<std::string, std::string>> m_saved;
+};
+
+TEST_F(RestoreToken, KeptInTheStateFolderForTheUserAloneAndReadBack) {
+    EXPECT_EQ(read_restore_token(), std::nullopt);
+    const std::string token = "3f1c2a9e-8b0d-4c55-9a1e-0123456789ab";
+    ASSERT_TRUE(save_restore_token(token));
+    EXPECT_EQ(restore_token_path(), m_folder / "state" / "deviv" / "screencast-token");
+    EXPECT_EQ(read_restore_token(), token);
+    struct stat status {};
+    ASSERT_EQ(stat(restore_token_path().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+    forget_restore_token();
+    EXPECT_EQ(read_restore_token(), std::nullopt);
+}
+
+TEST_F(RestoreToken, ARelativeOrMissingStateFolderMeansTheOneInHome) {
+    for (const char* state : {"relative/state", ""}) {
+        setenv("XDG_STATE_HOME", state, 1);
+        EXPECT_EQ(restore_token_path(), m_folder / "home" / ".local" / "state" / "deviv" / "screencast-token");
+    }
+}
+
+TEST_F(RestoreToken, ADamagedFileMeansNoToken) {
+    for (const std::string& content : {std::string(), std::string("\n"), std::string("abc\0def", 7),
+                                       std::string("two words"), std::string(300, 'a'), std::string("\xff\xfe\x01")}) {
+        write_file(content);
+        EXPECT_EQ(read_restore_token(), std::nullopt) << content.size() << " bytes";
+    }
+    EXPECT_FALSE(save_restore_token("not a token\n"));
+}
+
+}  // namespace
