@@ -33,8 +33,8 @@ void tell(const QString& text) { std::fprintf(stderr, "deviv: %s\n", qPrintable(
 // One box that does not hold the program up: the picker goes on ticking behind it.
 void show_refusal(const Refusal& refusal) {
     const QString text = QStringLiteral(
-                             "deviv cannot read the screen of this Wayland desktop: %1.\n\n"
-                             "It will show only what the windows of X11 programs show, and follow the pointer "
+                             "This Wayland desktop does not let deviv read the screen: %1.\n\n"
+                             "deviv will show only what the windows of X11 programs show, and follow the pointer "
                              "only over them.")
                              .arg(QString::fromStdString(refusal.reason));
     tell(text);

@@ -66,17 +66,19 @@ ScreenCastRequest::ScreenCastRequest(Done done, Failed failed)
                                   Qt::QueuedConnection);
         return;
     }
-    // Whether there is a ScreenCast portal at all, and one that can tell where
-    // the pointer is (wlroots' cannot): without it no readout could follow it.
-    QDBusMessage modes = portal_call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    modes << kScreenCast << QStringLiteral("AvailableCursorModes");
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(modes), this);
+    // Whether there is a ScreenCast portal at all (a frontend without a
+    // backend for it offers no sources), and one that can tell where the
+    // pointer is (wlroots' cannot): without that no readout could follow it.
+    QDBusMessage properties = portal_call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
+    properties << kScreenCast;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(properties), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
         finished->deleteLater();
-        const QDBusPendingReply<QDBusVariant> reply = *finished;
-        if (reply.isError())
-            refuse("it has no screen cast portal");
-        else if (!(reply.value().variant().toUInt() & kCursorAsMetadata))
+        const QDBusPendingReply<QVariantMap> reply = *finished;
+        const QVariantMap values = reply.isError() ? QVariantMap() : reply.value();
+        if (!(values.value(QStringLiteral("AvailableSourceTypes")).toUInt() & kMonitors))
+            refuse("it offers no screen cast portal");
+        else if (!(values.value(QStringLiteral("AvailableCursorModes")).toUInt() & kCursorAsMetadata))
             refuse("its screen cast portal cannot tell where the pointer is");
         else
             create_session();
