@@ -14,11 +14,11 @@
 namespace portal {
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString kScreenCast = QStringLiteral("org.freedesktop.portal.ScreenCast");
-const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
-const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
+constexpr char kService[] = "org.freedesktop.portal.Desktop";
+constexpr char kPath[] = "/org/freedesktop/portal/desktop";
+constexpr char kScreenCast[] = "org.freedesktop.portal.ScreenCast";
+constexpr char kRequest[] = "org.freedesktop.portal.Request";
+constexpr char kSession[] = "org.freedesktop.portal.Session";
 const char* const kResponseSlot = SLOT(on_response(uint, QVariantMap));
 const char* const kClosedSlot = SLOT(on_session_closed());
 
@@ -70,7 +70,7 @@ ScreenCastRequest::ScreenCastRequest(Done done, Failed failed)
     // backend for it offers no sources), and one that can tell where the
     // pointer is (wlroots' cannot): without that no readout could follow it.
     QDBusMessage properties = portal_call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
-    properties << kScreenCast;
+    properties << QString::fromLatin1(kScreenCast);
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(properties), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
         finished->deleteLater();
@@ -97,7 +97,7 @@ void ScreenCastRequest::request(Step step, const QString& method, QList<QVariant
     if (!m_request_path.isEmpty()) bus.disconnect(kService, m_request_path, kRequest, "Response", this, kResponseSlot);
     // The answer may come before the call returns: listen on the path the
     // portal will use before asking.
-    m_request_path = kPath + "/request/" + bus.baseService().mid(1).replace('.', '_') + "/" + token;
+    m_request_path = QString::fromLatin1(kPath) + "/request/" + bus.baseService().mid(1).replace('.', '_') + "/" + token;
     bus.connect(kService, m_request_path, kRequest, "Response", this, kResponseSlot);
     m_step = step;
     QDBusMessage message = portal_call(kScreenCast, method);
