@@ -26,7 +26,8 @@ std::shared_ptr<const Frame> picture(int32_t width, int32_t height, DevivRef (*c
     frame->bytes.resize(static_cast<std::size_t>(frame->stride) * static_cast<std::size_t>(height));
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x) {
-            uint8_t* p = frame->bytes.data() + static_cast<std::ptrdiff_t>(y) * frame->stride + 4 * static_cast<std::ptrdiff_t>(x);
+            uint8_t* p = frame->bytes.data() + static_cast<std::ptrdiff_t>(y) * frame->stride +
+                         4 * static_cast<std::ptrdiff_t>(x);
             const DevivRef c = colour(x, y);
             p[0] = blue_of(c), p[1] = green_of(c), p[2] = red_of(c), p[3] = 0xEE;
         }
