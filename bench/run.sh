@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks on a private X server with a window manager.
+# Builds and runs the benchmarks on a private X server with a window manager,
+# then the CPU shares again on a headless Wayland desktop.
 # BUILD_DIR names another build directory than build/ (relative to the
 # repository or absolute); only the benchmarks and the program are built there.
 set -euo pipefail
@@ -25,3 +26,5 @@ echo
 "$BUILD_DIR/bench/frame_bench" "$server"
 echo
 bench/cpu_share.sh "$server" 10
+echo
+bench/wayland_share.sh 10
