@@ -45,6 +45,8 @@ cleanup() {
 }
 trap cleanup EXIT
 tests/x11/xserver.sh start "$state" 1024x768x24 --wm
+# The private X server's screen, also when started from a Wayland session.
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 export DISPLAY
 DISPLAY=$(cat "$state/display")
 server=$(head -n 1 "$state/pids" | cut -d: -f1)

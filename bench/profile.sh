@@ -25,6 +25,8 @@ cmake --build "$build" -j "$(nproc)" --target profile_run >/dev/null
 state=$(mktemp -d)
 trap 'tests/x11/xserver.sh stop "$state"; rm -rf "$state"' EXIT
 tests/x11/xserver.sh start "$state" 1024x768x24 --wm
+# The private X server's screen, also when started from a Wayland session.
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 export DISPLAY
 DISPLAY=$(cat "$state/display")
 # A gradient behind the windows, so that a moving cursor meets new colours.

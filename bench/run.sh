@@ -17,6 +17,8 @@ fi
 state=$(mktemp -d)
 trap 'tests/x11/xserver.sh stop "$state"; rm -rf "$state"' EXIT
 tests/x11/xserver.sh start "$state" 1024x768x24 --wm
+# The private X server's screen, also when started from a Wayland session.
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 export DISPLAY
 DISPLAY=$(cat "$state/display")
 server=$(head -n 1 "$state/pids" | cut -d: -f1)

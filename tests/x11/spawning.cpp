@@ -15,7 +15,8 @@ std::vector<std::string> child_environment(const std::string& display_name) {
     for (char** entry = environ; *entry; ++entry) {
         const std::string_view text(*entry);
         if (text.starts_with("DISPLAY=") || text.starts_with("QT_QPA_PLATFORM=") ||
-            text.starts_with("WAYLAND_DISPLAY=") || text.starts_with("QT_SCALE_FACTOR") ||
+            text.starts_with("WAYLAND_DISPLAY=") || text.starts_with("XDG_SESSION_TYPE=") ||
+            text.starts_with("QT_SCALE_FACTOR") ||
             text.starts_with("QT_SCREEN_SCALE_FACTORS=") || text.starts_with("QT_AUTO_SCREEN_SCALE_FACTOR=") ||
             text.starts_with("QT_ENABLE_HIGHDPI_SCALING=") || text.starts_with("QT_FONT_DPI="))
             continue;
