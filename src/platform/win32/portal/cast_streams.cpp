@@ -75,10 +75,11 @@ struct CastStreams::Stream {
         const spa_chunk& chunk = *data.chunk;
         if (chunk.size == 0 || (chunk.flags & SPA_CHUNK_FLAG_CORRUPTED)) return nullptr;
         stride = chunk.stride != 0 ? chunk.stride : 4 * width;
+        if (width <= 0 || height <= 0 || stride < 4 * width) return nullptr;
         // The rows must lie within the memory PipeWire mapped for us.
-        const uint64_t row = 4 * static_cast<uint64_t>(width);
-        const uint64_t end = chunk.offset + static_cast<uint64_t>(stride) * static_cast<uint64_t>(height - 1) + row;
-        if (stride < 0 || static_cast<uint64_t>(stride) < row || height <= 0 || end > data.maxsize) return nullptr;
+        const uint64_t end = uint64_t{chunk.offset} + static_cast<uint64_t>(stride) * static_cast<uint64_t>(height - 1) +
+                             4 * static_cast<uint64_t>(width);
+        if (end > data.maxsize) return nullptr;
         return static_cast<const uint8_t*>(data.data) + chunk.offset;
     }
 
@@ -130,6 +131,7 @@ struct CastStreams::Stream {
     void format_changed(const spa_pod* param) {
         uint32_t media_type = 0, media_subtype = 0;
         spa_video_info_raw info{};
+        layout.reset();  // no pictures are read until a format we know is agreed
         if (!param || spa_format_parse(param, &media_type, &media_subtype) < 0 || media_type != SPA_MEDIA_TYPE_video ||
             media_subtype != SPA_MEDIA_SUBTYPE_raw || spa_format_video_raw_parse(param, &info) < 0)
             return;
@@ -255,7 +257,7 @@ std::unique_ptr<CastStreams> CastStreams::connect(int remote_fd, const std::vect
         }
     }
     pw_thread_loop_unlock(self.m_loop);
-    if (!self.m_core) return nullptr;  // the fd went with the failed connection
+    if (!self.m_core) return nullptr;
     return streams;
 }
 
