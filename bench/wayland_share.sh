@@ -33,7 +33,7 @@ cleanup() {
     rm -rf "$state"
 }
 trap cleanup EXIT
-"$repository/tests/wayland/session.sh" start "$state" --pattern-client "$build/tests/wayland/pattern_client" >/dev/null
+"$repository/tests/wayland/session.sh" start "$state" --pattern-client "$build/tests/wayland/wayland_pattern_client" >/dev/null
 set -a
 source "$state/env"
 set +a

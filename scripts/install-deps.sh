@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake g++ make pkg-config qt6-base-dev libx11-dev libxi-dev libxrandr-dev libxtst-dev
+  cmake g++ make pkg-config qt6-base-dev libx11-dev libxi-dev libxrandr-dev libxtst-dev libpipewire-0.3-dev
   libgtest-dev libxres-dev
   # the free faces that stand in for the designed ones
   fonts-liberation fonts-dejavu-core
@@ -12,6 +12,13 @@ packages=(
   xvfb xauth openbox xclip x11-utils x11-xserver-utils imagemagick
   # ... and a real Xorg with a dummy video card, for two monitors
   xserver-xorg-core xserver-xorg-video-dummy
+  # wayland tests: a headless compositor with its Xwayland, PipeWire, the portal
+  # frontend (and its interface files, which the test backend serves), a bus,
+  # GLib's D-Bus for the Python helpers, a Wayland clipboard client
+  mutter xwayland pipewire pipewire-bin wireplumber xdg-desktop-portal xdg-desktop-portal-dev
+  dbus-daemon libglib2.0-bin python3-gi gir1.2-glib-2.0 wl-clipboard
+  # ... and to build their native client; the Wayland benchmark's redrawing window
+  libwayland-dev libwayland-bin wayland-protocols weston
   # packaging: icons rendered from the SVG, the Debian package and its checks
   librsvg2-bin dpkg-dev lintian desktop-file-utils appstream file
   # lint: clang-tidy and run-clang-tidy (the sanitizers' runtimes come with g++)

@@ -3,7 +3,8 @@
 # build's own tests under wine, then unit, forms, x11, wine, lint, package.
 # Then builds the tests again in build-asan with AddressSanitizer and UBSan
 # and runs the tiers that run our code there. The x11 tests start X
-# servers of their own; no display is needed.
+# servers of their own, the wayland tests headless Wayland desktops of their
+# own; no display is needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -18,4 +19,4 @@ source tests/sanitizers/env.sh
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEVIV_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$(nproc)"
 cd build-asan
-ctest --output-on-failure --timeout 300 -L 'unit|forms|x11' -LE package
+ctest --output-on-failure --timeout 300 -L 'unit|forms|x11|wayland' -LE package

@@ -28,8 +28,12 @@ void expect_no_sanitizer_report(const std::filesystem::path& artefacts) {
 
 }  // namespace
 
+std::unique_ptr<Desktop> PickerFixture::make_desktop() const {
+    return std::make_unique<Desktop>(fixture_display_name());
+}
+
 void PickerFixture::SetUp() {
-    ASSERT_NO_THROW(desktop_ = std::make_unique<Desktop>(fixture_display_name()));
+    ASSERT_NO_THROW(desktop_ = make_desktop());
     ASSERT_NO_FATAL_FAILURE(before_start());
     ASSERT_NO_FATAL_FAILURE(start_program("deviv.log"));
 }

@@ -47,6 +47,9 @@ protected:
     // Waits for the program, asked to end, to end by itself with status 0.
     void expect_exit_with_status_zero();
 
+    // The test's connection to the fixture's display.
+    virtual std::unique_ptr<Desktop> make_desktop() const;
+
     // What a suite changes on the server before the program starts, and puts
     // back once the program is gone (so that it never sees the change).
     virtual void before_start() {}

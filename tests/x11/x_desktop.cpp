@@ -123,8 +123,10 @@ unsigned long Desktop::read_raw_pixel(Point p) const {
     return pixel;
 }
 
-Capture Desktop::read(const Rect& r) const {
-    XImage* image = XGetImage(m_display, m_root, r.x, r.y, r.width, r.height, AllPlanes, ZPixmap);
+Capture Desktop::read(const Rect& r) const { return read_window(m_root, r); }
+
+Capture Desktop::read_window(::Window window, const Rect& r) const {
+    XImage* image = XGetImage(m_display, window, r.x, r.y, r.width, r.height, AllPlanes, ZPixmap);
     if (!image) throw std::runtime_error("XGetImage failed");
     Capture capture{r.width, r.height, {}};
     capture.pixels.reserve(static_cast<std::size_t>(r.width) * r.height);

@@ -19,10 +19,13 @@ namespace x11test {
 std::string fixture_display_name();
 
 // The test's own connection to the fixture's server (Xlib has taken "Screen").
+// Reading the screen and the synthetic input are virtual: on a rootless
+// Xwayland neither the root's pixels nor XTest reach the compositor's screen,
+// and the wayland tests put other ways in their place.
 class Desktop {
 public:
     explicit Desktop(const std::string& display_name);
-    ~Desktop();
+    virtual ~Desktop();
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
 
@@ -41,14 +44,16 @@ public:
     unsigned long pixel_of(const Rgb& colour) const;
     Rgb rgb_of(unsigned long pixel) const;
 
-    unsigned long read_raw_pixel(Point root_point) const;
-    Capture read(const Rect& root_rect) const;
+    virtual unsigned long read_raw_pixel(Point root_point) const;
+    virtual Capture read(const Rect& root_rect) const;
+    // What a window holds itself, whatever covers it; the rectangle in its own coordinates.
+    Capture read_window(::Window window, const Rect& window_rect) const;
 
-    void move_pointer(Point root_point) const;
-    Point pointer() const;
-    void key(unsigned keycode, bool press) const;
+    virtual void move_pointer(Point root_point) const;
+    virtual Point pointer() const;
+    virtual void key(unsigned keycode, bool press) const;
     // A left click there, however soon after the last one.
-    void click(Point root_point) const;
+    virtual void click(Point root_point) const;
     unsigned keycode_of(unsigned long keysym) const;
 
     // A top-level client window whose WM_NAME is caption, or 0.

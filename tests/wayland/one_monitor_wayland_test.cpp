@@ -1,0 +1,234 @@
+// The built picker on a headless Wayland desktop with one 1024x768 monitor
+// (session.sh): its windows on Xwayland, the pointer moved by the compositor,
+// and under it a native Wayland client whose every pixel is known
+// (test_pattern.h), which the program can read only through the ScreenCast
+// portal and PipeWire.
+
+// GoogleTest before Xlib, whose macros (None, Bool, ...) break its templates.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "wayland_fixture.h"
+
+#include <X11/keysym.h>
+
+using namespace wayland_test;
+
+namespace {
+
+class WaylandOneMonitor : public WaylandPicker {
+protected:
+    void SetUp() override {
+        WaylandPicker::SetUp();
+        if (HasFatalFailure()) return;
+        const Rect primary = desktop_->primary_monitor();
+        ASSERT_TRUE(primary.x == 0 && primary.y == 0 && primary.width == 1024 && primary.height == 768)
+            << "the primary monitor is " << primary.width << "x" << primary.height << " at " << print({primary.x, primary.y});
+    }
+};
+
+// Anywhere but where the picker opens, in the middle: it is on the screen too.
+struct Sample {
+    Point at;
+    const char* hex;
+};
+constexpr Sample kSamples[] = {
+    {{65, 65}, "123456"},    // the navy block
+    {{125, 65}, "FF0000"},   // pure red
+    {{185, 65}, "00FF00"},   // pure green
+    {{245, 65}, "0000FF"},   // pure blue
+    {{305, 65}, "000000"},   // black
+    {{365, 65}, "0C0B0A"},   // a byte each
+    {{300, 200}, "2CC823"},  // the gradient: a colour of that pixel alone
+    {{700, 600}, "BC5855"},
+    {{0, 0}, "000005"},      // the corners
+    {{1023, 767}, "FFFF73"},
+};
+
+TEST_F(WaylandOneMonitor, SwatchAndCopiedCodeTakeTheNativeWindowsColourUnderThePointer) {
+    for (const Sample& sample : kSamples) {
+        SCOPED_TRACE("pointer at " + print(sample.at));
+        ASSERT_EQ(hex_of(pattern_colour(sample.at)), sample.hex) << "the table disagrees with test_pattern.h";
+        // The first sample waits for the cast to start.
+        ASSERT_NO_FATAL_FAILURE(hover(sample.at, &sample == &kSamples[0] ? 20s : kDeadline));
+        tap_key(*desktop_, XK_space);
+        expect_clipboard(sample.hex);
+        expect_text_box_shows_copy_of(pattern_colour(sample.at));
+    }
+}
+
+// The position readout must look as the program on X11 draws it for the same
+// point (the reference runs over an X11 window, where Xwayland knows the pointer).
+TEST_F(WaylandOneMonitor, PositionReadoutShowsWhereThePointerIs) {
+    const std::vector<Point> points{{5, 7}, {321, 150}, {1018, 20}};
+    const Reference reference = reference_readouts(points);
+    ASSERT_FALSE(HasFailure()) << "no reference to compare with";
+    ASSERT_NO_FATAL_FAILURE(hover({65, 65}, 20s));
+    for (std::size_t i = 0; i < points.size(); ++i)
+        expect_position_row(points[i], reference.position_rows[i], "position" + std::to_string(i));
+}
+
+TEST_F(WaylandOneMonitor, MagnifierShowsTheNativeWindowPixelForPixelUpToTheScreensEdges) {
+    ASSERT_NO_FATAL_FAILURE(hover({65, 65}, 20s));
+    const ::Window magnifier = open_magnifier();
+    ASSERT_NE(magnifier, 0u);
+    const Point pointers[] = {
+        {200, 600},   // within the gradient
+        {62, 88},     // across the navy block and the gradient
+        {0, 600},     // the left edge: half the picture off the screen
+        {700, 0},     // the top edge
+        {1023, 767},  // the bottom-right corner
+    };
+    for (const Point& pointer : pointers) {
+        SCOPED_TRACE("pointer at " + print(pointer));
+        expect_magnifier_shows_pattern_around(magnifier, pointer);
+    }
+}
+
+// Space with the picker focused: the code reaches X11 clients and, bridged by
+// the compositor, native Wayland ones.
+TEST_F(WaylandOneMonitor, SpaceCopiesTheCodeForXwaylandAndWaylandClients) {
+    ASSERT_NO_FATAL_FAILURE(hover({65, 65}, 20s));
+    tap_key(*desktop_, XK_space);
+    expect_clipboard("123456");
+    expect_text_box_shows_copy_of(kNavy);
+
+    std::optional<std::string> pasted;
+    EXPECT_TRUE(wait_until([&] { return (pasted = session().paste_on_wayland()) == "123456"; }))
+        << "wl-paste read " << (pasted ? "\"" + *pasted + "\"" : std::string("nothing"));
+}
+
+// The user stops sharing the screen: the readouts show the unreadable pixel,
+// the program runs on, and holds no more while the pointer keeps moving.
+TEST_F(WaylandOneMonitor, CastStoppedFromOutsideLeavesUnreadableReadoutsAndNothingGrows) {
+    const Reference reference = reference_readouts({{20, 150}});
+    ASSERT_FALSE(HasFailure()) << "no reference to compare with";
+    ASSERT_NO_FATAL_FAILURE(hover({65, 65}, 20s));
+    ASSERT_NE(settled(kColourRows).pixels, reference.unreadable_colour_rows.pixels)
+        << "the readouts of a pixel read look like those of an unreadable one";
+
+    const std::optional<int> stopped = session().stop_casts();
+    ASSERT_TRUE(stopped) << "the portal backend did not answer";
+    ASSERT_GE(*stopped, 1) << "no screen cast was running";
+
+    EXPECT_TRUE(wait_until([&] { return settled(kColourRows).pixels == reference.unreadable_colour_rows.pixels; }))
+        << "the readouts do not show the unreadable pixel; see " << artefact("picker.png");
+    // Over the navy block, whose code it is not.
+    tap_key(*desktop_, XK_space);
+    expect_clipboard("FFFFFF");
+
+    // Round a circle clear of the picker for a few seconds, twice.
+    const auto wander = [&] {
+        for (int step = 0; step < 60; ++step) {
+            const double angle = step * 0.1;
+            desktop_->move_pointer({200 + static_cast<int>(std::lround(80 * std::cos(angle))),
+                                    600 + static_cast<int>(std::lround(80 * std::sin(angle)))});
+            std::this_thread::sleep_for(25ms);
+        }
+    };
+    wander();
+    const Usage before = usage_of(program_->pid());
+    wander();
+    const Usage after = usage_of(program_->pid());
+    ASSERT_TRUE(program_->running()) << "deviv ended after the cast stopped; see " << artefact("deviv.log");
+    EXPECT_EQ(after.threads, before.threads) << "threads";
+    EXPECT_EQ(after.descriptors, before.descriptors) << "open file descriptors";
+#ifndef DEVIV_SANITIZED  // the sanitizers' quarantine grows by design
+    EXPECT_LE(after.resident_kb - before.resident_kb, 1024) << "resident memory grew from " << before.resident_kb
+                                                            << " kB to " << after.resident_kb << " kB";
+#endif
+    RecordProperty("resident_kb_before", std::to_string(before.resident_kb));
+    RecordProperty("resident_kb_after", std::to_string(after.resident_kb));
+}
+
+// ---------------------------------------------------------------------------
+// A state folder of the test's own: the first start has no token to give.
+
+class WaylandOneMonitorRestore : public WaylandPicker {
+protected:
+    void before_start() override {
+        std::filesystem::remove_all(state_home());
+        std::filesystem::create_directories(state_home());
+        grants_before_ = session().grants().size();
+    }
+
+    std::vector<std::string> program_environment() const override {
+        // The first of a name is the one read.
+        std::vector<std::string> environment{"XDG_STATE_HOME=" + state_home()};
+        const std::vector<std::string> rest = WaylandPicker::program_environment();
+        environment.insert(environment.end(), rest.begin(), rest.end());
+        return environment;
+    }
+
+    static std::string state_home() { return std::filesystem::absolute(artefact("state")); }
+    static std::string token_file() { return state_home() + "/deviv/screencast-token"; }
+
+    // The backend's log since the test began.
+    std::vector<std::string> grants_since_start() const {
+        const std::vector<std::string> all = session().grants();
+        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(grants_before_, all.size())), all.end()};
+    }
+
+    std::size_t grants_before_ = 0;
+};
+
+TEST_F(WaylandOneMonitorRestore, SecondStartRestoresTheCastWithTheKeptToken) {
+    ASSERT_NO_FATAL_FAILURE(hover({65, 65}, 20s));
+    EXPECT_EQ(grants_since_start(), std::vector<std::string>{"new"});
+    std::string token;
+    ASSERT_TRUE(wait_until([&] {
+        std::ifstream file(token_file());
+        return static_cast<bool>(std::getline(file, token)) && !token.empty();
+    })) << "no restore token in " << token_file();
+
+    ASSERT_NO_FATAL_FAILURE(restart(true, "second.deviv.log"));
+    // Not black, which a window shows before it first paints.
+    ASSERT_NO_FATAL_FAILURE(hover({125, 65}, 20s));
+    EXPECT_EQ(grants_since_start(), (std::vector<std::string>{"new", "restored"}))
+        << "the second start did not hand the portal its token";
+}
+
+// ---------------------------------------------------------------------------
+// No portal on the program's session bus.
+
+class WaylandOneMonitorNoPortal : public WaylandPicker {
+protected:
+    void SetUp() override {
+        without_portal_ = true;
+        WaylandPicker::SetUp();
+    }
+};
+
+TEST_F(WaylandOneMonitorNoPortal, SaysSoOnceThenRunsAsOnX11) {
+    std::vector<std::string> said;
+    const bool one_line = wait_until([&] {
+        std::istringstream log(read_log(artefact("deviv.log")));
+        said.clear();
+        for (std::string line; std::getline(log, line);)
+            if (line.starts_with("deviv: ")) said.push_back(line);
+        return !said.empty();
+    });
+    EXPECT_TRUE(one_line) << "nothing on standard error begins with \"deviv: \"";
+    EXPECT_LE(said.size(), 1u) << ::testing::PrintToString(said);
+
+    std::vector<::Window> boxes;
+    EXPECT_TRUE(wait_until([&] {
+        boxes = wayland().viewable_clients("deviv");
+        return !boxes.empty();
+    })) << "no message box (a window named \"deviv\") on the screen";
+    EXPECT_LE(boxes.size(), 1u);
+
+    // The picker goes on: over an X11 window Xwayland knows the pointer, and
+    // Space copies what the rootless server lets it read (nothing: all bits set).
+    ASSERT_NO_FATAL_FAILURE(paint({{{40, 40, 60, 60}, desktop_->pixel_of(kNavy)}}));
+    desktop_->move_pointer({60, 60});
+    ASSERT_NO_FATAL_FAILURE(wait_for_a_later_tick());
+    tap_key(*desktop_, XK_space);
+    expect_clipboard("FFFFFF");
+}
+
+}  // namespace

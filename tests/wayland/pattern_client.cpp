@@ -1,0 +1,193 @@
+// A native Wayland client for the wayland tests: one fullscreen surface on
+// every output, each showing the part of test_pattern.h that lies there, so
+// the colour of every pixel of the desktop is known (but for other windows).
+//
+// Speaks only the Wayland protocol (wl_shm buffers, xdg-shell), never X11.
+// Prints "ready" on standard output once every output has its first frame
+// committed, then serves the compositor until it is ended.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <wayland-client.h>
+
+#include "test_pattern.h"
+#include "xdg-shell-client-protocol.h"
+
+namespace {
+
+struct Client;
+
+struct Output {
+    Client* client = nullptr;
+    wl_output* output = nullptr;
+    int x = 0, y = 0;            // from the geometry event: where it lies on the desktop
+    int width = 0, height = 0;   // the current mode
+    bool described = false;      // its first "done" came
+    wl_surface* surface = nullptr;
+    xdg_surface* shell_surface = nullptr;
+    xdg_toplevel* toplevel = nullptr;
+    int configured_width = 0, configured_height = 0;
+    wl_buffer* buffer = nullptr;
+    bool drawn = false;
+};
+
+struct Client {
+    wl_display* display = nullptr;
+    wl_compositor* compositor = nullptr;
+    wl_shm* shm = nullptr;
+    xdg_wm_base* shell = nullptr;
+    std::vector<std::unique_ptr<Output>> outputs;
+    bool announced = false;
+};
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "pattern_client: %s\n", what);
+    std::exit(1);
+}
+
+// A shared-memory buffer holding the pattern as it lies on the output.
+wl_buffer* pattern_buffer(Client& client, const Output& output, int width, int height) {
+    const int stride = width * 4;
+    const std::size_t size = static_cast<std::size_t>(stride) * height;
+    const int fd = memfd_create("deviv-pattern", MFD_CLOEXEC);
+    if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) fail("no shared memory");
+    void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (mapped == MAP_FAILED) fail("cannot map the shared memory");
+    auto* pixels = static_cast<uint32_t*>(mapped);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<std::size_t>(y) * width + x] = wayland_pattern::rgb_at(output.x + x, output.y + y);
+    munmap(mapped, size);
+    wl_shm_pool* pool = wl_shm_create_pool(client.shm, fd, static_cast<int32_t>(size));
+    wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
+    wl_shm_pool_destroy(pool);
+    close(fd);
+    return buffer;
+}
+
+void announce_when_all_drawn(Client& client) {
+    if (client.announced || client.outputs.empty()) return;
+    for (const auto& output : client.outputs)
+        if (!output->drawn) return;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    client.announced = true;
+}
+
+// xdg_toplevel
+
+void toplevel_configure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*) {
+    auto* output = static_cast<Output*>(data);
+    output->configured_width = width;
+    output->configured_height = height;
+}
+void toplevel_close(void*, xdg_toplevel*) {}
+void toplevel_configure_bounds(void*, xdg_toplevel*, int32_t, int32_t) {}
+void toplevel_capabilities(void*, xdg_toplevel*, wl_array*) {}
+const xdg_toplevel_listener kToplevelListener{toplevel_configure, toplevel_close, toplevel_configure_bounds,
+                                              toplevel_capabilities};
+
+// xdg_surface: the compositor has settled the size; draw at it. A size of 0
+// leaves it to us, and fullscreen means the output's mode then.
+void surface_configure(void* data, xdg_surface* shell_surface, uint32_t serial) {
+    Output& output = *static_cast<Output*>(data);
+    xdg_surface_ack_configure(shell_surface, serial);
+    const int width = output.configured_width > 0 ? output.configured_width : output.width;
+    const int height = output.configured_height > 0 ? output.configured_height : output.height;
+    if (output.buffer) wl_buffer_destroy(output.buffer);
+    output.buffer = pattern_buffer(*output.client, output, width, height);
+    wl_surface_attach(output.surface, output.buffer, 0, 0);
+    wl_surface_damage(output.surface, 0, 0, width, height);
+    wl_surface_commit(output.surface);
+    output.drawn = true;
+    announce_when_all_drawn(*output.client);
+}
+const xdg_surface_listener kSurfaceListener{surface_configure};
+
+void show_on(Client& client, Output& output) {
+    output.surface = wl_compositor_create_surface(client.compositor);
+    output.shell_surface = xdg_wm_base_get_xdg_surface(client.shell, output.surface);
+    xdg_surface_add_listener(output.shell_surface, &kSurfaceListener, &output);
+    output.toplevel = xdg_surface_get_toplevel(output.shell_surface);
+    xdg_toplevel_add_listener(output.toplevel, &kToplevelListener, &output);
+    xdg_toplevel_set_title(output.toplevel, "deviv test pattern");
+    xdg_toplevel_set_app_id(output.toplevel, "deviv-test-pattern");
+    xdg_toplevel_set_fullscreen(output.toplevel, output.output);
+    wl_surface_commit(output.surface);  // no buffer yet: asks for the first configure
+}
+
+// wl_output
+
+void output_geometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*,
+                     const char*, int32_t) {
+    auto* output = static_cast<Output*>(data);
+    output->x = x;
+    output->y = y;
+}
+void output_mode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
+    auto* output = static_cast<Output*>(data);
+    if (flags & WL_OUTPUT_MODE_CURRENT) {
+        output->width = width;
+        output->height = height;
+    }
+}
+void output_done(void* data, wl_output*) { static_cast<Output*>(data)->described = true; }
+void output_scale(void*, wl_output*, int32_t) {}
+void output_name(void*, wl_output*, const char*) {}
+void output_description(void*, wl_output*, const char*) {}
+const wl_output_listener kOutputListener{output_geometry, output_mode, output_done, output_scale, output_name,
+                                         output_description};
+
+// xdg_wm_base: a client that does not answer is "not responding" to mutter.
+void shell_ping(void*, xdg_wm_base* shell, uint32_t serial) { xdg_wm_base_pong(shell, serial); }
+const xdg_wm_base_listener kShellListener{shell_ping};
+
+void global_added(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+    auto* client = static_cast<Client*>(data);
+    if (std::strcmp(interface, wl_compositor_interface.name) == 0) {
+        client->compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
+    } else if (std::strcmp(interface, wl_shm_interface.name) == 0) {
+        client->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
+        client->shell = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
+        xdg_wm_base_add_listener(client->shell, &kShellListener, nullptr);
+    } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
+        auto output = std::make_unique<Output>();
+        output->client = client;
+        output->output = static_cast<wl_output*>(
+            wl_registry_bind(registry, name, &wl_output_interface, version < 2 ? version : 2));
+        wl_output_add_listener(output->output, &kOutputListener, output.get());
+        client->outputs.push_back(std::move(output));
+    }
+}
+void global_removed(void*, wl_registry*, uint32_t) {}
+const wl_registry_listener kRegistryListener{global_added, global_removed};
+
+}  // namespace
+
+int main() {
+    Client client;
+    client.display = wl_display_connect(nullptr);
+    if (!client.display) fail("cannot connect to the Wayland display (WAYLAND_DISPLAY)");
+    wl_registry* registry = wl_display_get_registry(client.display);
+    wl_registry_add_listener(registry, &kRegistryListener, &client);
+    wl_display_roundtrip(client.display);  // the globals
+    if (!client.compositor || !client.shm || !client.shell) fail("the compositor lacks wl_compositor, wl_shm or xdg_wm_base");
+    if (client.outputs.empty()) fail("no output");
+    wl_display_roundtrip(client.display);  // each output's description
+    for (auto& output : client.outputs) {
+        if (!output->described || output->width <= 0) fail("an output was not described");
+        show_on(client, *output);
+    }
+    while (wl_display_dispatch(client.display) != -1) {
+    }
+    fail("the compositor closed the connection");
+}

@@ -1,0 +1,253 @@
+#!/bin/sh
+# A private Wayland desktop for the wayland tests: a session bus, PipeWire
+# and WirePlumber, mutter headless with its Xwayland, the real portal
+# frontend with a backend that grants screen casts at once, a pointer driver
+# and a native client showing a known picture on every monitor.
+#
+#   session.sh start STATE_DIR --pattern-client PATH [--two-monitors]
+#   session.sh stop  STATE_DIR
+#
+# One 1024x768 virtual monitor, or two side by side with the right one made
+# primary, so that the left one lies at negative X measured from it.
+#
+# start leaves in STATE_DIR:
+#   env           NAME=value lines: the environment of a program on this desktop
+#   env-noportal  the same with a session bus of its own on which nothing runs
+#   pointer.sock  the pointer driver (pointer.py), one client at a time
+#   grants.log    one line per SelectSources the backend saw: "new" or "restored"
+#   portal.name   the backend's bus name; org.deviv.Test.StopCasts on its
+#                 /org/deviv/Test stops the casts as a user stopping the sharing
+#   pids          what it started; stop ends exactly those processes
+# Everything else it starts with (HOME, XDG_*_HOME, XDG_RUNTIME_DIR) lies in
+# STATE_DIR too, so nothing of the real user's is read or written.
+#
+# By hand: `set -a; . STATE_DIR/env; set +a`, then portal_client.py asks the
+# portal for a cast as deviv does, and pointer.py's socket moves the pointer.
+set -eu
+
+usage() {
+    echo "usage: $0 start STATE_DIR --pattern-client PATH [--two-monitors] | stop STATE_DIR" >&2
+    exit 2
+}
+
+[ $# -ge 2 ] || usage
+action=$1
+state=$2
+shift 2
+
+here=$(cd "$(dirname "$0")" && pwd)
+monitors=1
+pattern_client=
+while [ $# -gt 0 ]; do
+    case $1 in
+        --two-monitors) monitors=2 ;;
+        --pattern-client) [ $# -ge 2 ] || usage; pattern_client=$2; shift ;;
+        *) usage ;;
+    esac
+    shift
+done
+
+portal_name=org.freedesktop.impl.portal.desktop.devivtest
+desktop_name=devivtest
+
+# Is PID still the process we started, and not a recycled pid?
+is_ours() {
+    [ -r "/proc/$1/cmdline" ] || return 1
+    tr '\0' ' ' < "/proc/$1/cmdline" | grep -q -e "$2"
+}
+
+stop_session() {
+    [ -f "$state/pids" ] || return 0
+    # Last started first: clients before the compositor, the buses last.
+    for entry in $(tac "$state/pids"); do
+        pid=${entry%%:*}
+        name=${entry#*:}
+        is_ours "$pid" "$name" || continue
+        kill -TERM "$pid" 2>/dev/null || true
+        tries=0
+        while is_ours "$pid" "$name" && [ $tries -lt 50 ]; do
+            sleep 0.1
+            tries=$((tries + 1))
+        done
+        if is_ours "$pid" "$name"; then
+            kill -KILL "$pid" 2>/dev/null || true
+        fi
+    done
+    rm -f "$state/pids" "$state/env" "$state/env-noportal"
+}
+
+wait_for() {  # wait_for TENTHS COMMAND...: poll until COMMAND succeeds
+    tenths=$1
+    shift
+    while [ "$tenths" -gt 0 ]; do
+        if "$@"; then return 0; fi
+        sleep 0.1
+        tenths=$((tenths - 1))
+    done
+    return 1
+}
+
+fail() {
+    echo "$1; see the logs in $state" >&2
+    stop_session
+    exit 1
+}
+
+remember() {  # remember PID NAME: NAME is what its command line must hold
+    echo "$1:$2" >> "$state/pids"
+}
+
+# Background children write to files: CTest waits on any pipe left open.
+start() {  # start NAME LOG COMMAND...
+    name=$1
+    log=$2
+    shift 2
+    "$@" < /dev/null > "$state/$log" 2>&1 &
+    remember $! "$name"
+}
+
+has_owner() {
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true
+}
+
+says_ready() { grep -q '^ready$' "$state/$1" 2>/dev/null; }
+
+wireplumber_running() { pw-dump 2>/dev/null | grep -q '"application.name": "WirePlumber"'; }
+
+xwayland_display() { sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$state/mutter.log" | head -n 1; }
+
+xwayland_answers() {
+    display=$(xwayland_display)
+    [ -n "$display" ] || return 1
+    set -- "$state"/runtime/.mutter-Xwaylandauth.*
+    [ -f "$1" ] || return 1
+    xauthority=$1
+    DISPLAY=$display XAUTHORITY=$xauthority xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+xwayland_primary_on_right() {  # the right one of two 1024-wide monitors
+    DISPLAY=$display XAUTHORITY=$xauthority xrandr --listmonitors 2>/dev/null | grep '\*' | grep -q '+1024+0 '
+}
+
+bus_config() {  # bus_config DIR: a session bus listening in DIR that activates nothing
+    cat <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$1</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+}
+
+start_bus() {  # start_bus NAME: STATE/NAME.conf, address in STATE/NAME.address
+    bus_config "$state/runtime" > "$state/$1.conf"
+    dbus-daemon --config-file="$state/$1.conf" --fork --print-address=3 --print-pid=4 \
+        3> "$state/$1.address" 4> "$state/$1.pid" < /dev/null > "$state/$1.log" 2>&1 ||
+        fail "dbus-daemon did not start"
+    remember "$(cat "$state/$1.pid")" dbus-daemon
+}
+
+case $action in
+    start)
+        [ -n "$pattern_client" ] && [ -x "$pattern_client" ] || usage
+        mkdir -p "$state"
+        stop_session  # leftovers of an interrupted run
+        rm -rf "$state/runtime" "$state/home" "$state/portals"
+        rm -f "$state"/*.log "$state"/*.address "$state"/*.pid "$state"/*.conf "$state/pointer.sock"
+        : > "$state/grants.log"
+        mkdir -p "$state/home" "$state/portals"
+        mkdir -m 0700 "$state/runtime"
+
+        # mutter starts Xwayland only if the X socket folder is world-writable,
+        # as systemd-tmpfiles makes it on a booted system.
+        if [ ! -d /tmp/.X11-unix ]; then
+            mkdir -m 1777 /tmp/.X11-unix
+        elif [ -z "$(find /tmp/.X11-unix -maxdepth 0 -perm -1777)" ]; then
+            chmod 1777 /tmp/.X11-unix 2>/dev/null || fail "/tmp/.X11-unix is not world-writable (mode 1777)"
+        fi
+
+        unset DISPLAY WAYLAND_DISPLAY XAUTHORITY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE
+        export HOME="$state/home"
+        export XDG_RUNTIME_DIR="$state/runtime"
+        export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+        export XDG_STATE_HOME="$HOME/.local/state" XDG_CACHE_HOME="$HOME/.cache"
+        export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
+        mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_CACHE_HOME"
+
+        start_bus bus
+        start_bus emptybus
+        DBUS_SESSION_BUS_ADDRESS=$(cat "$state/bus.address")
+        export DBUS_SESSION_BUS_ADDRESS
+
+        start pipewire pipewire.log pipewire
+        wait_for 100 test -S "$XDG_RUNTIME_DIR/pipewire-0" || fail "PipeWire did not start"
+        start wireplumber wireplumber.log wireplumber
+        wait_for 100 wireplumber_running || fail "WirePlumber did not start"
+
+        set -- --virtual-monitor 1024x768
+        [ $monitors = 1 ] || set -- "$@" --virtual-monitor 1024x768
+        start mutter mutter.log mutter --headless --wayland --wayland-display=wayland-deviv "$@"
+        wait_for 200 xwayland_answers || fail "mutter and its Xwayland did not start"
+        wait_for 100 has_owner org.gnome.Mutter.ScreenCast || fail "mutter's screen cast is not on the bus"
+        # mutter ends its Xwayland itself; remembered in case it cannot.
+        mutter_pid=$(sed -n 's/:mutter$//p' "$state/pids")
+        for xwayland in $(ps -o pid= --ppid "$mutter_pid" -o comm= | sed -n 's/^ *\([0-9]*\) Xwayland$/\1/p'); do
+            remember "$xwayland" Xwayland
+        done
+        if [ $monitors = 2 ]; then
+            /usr/bin/python3 "$here/primary_right.py" > "$state/monitors.txt" 2>&1 ||
+                fail "mutter did not take the monitor layout"
+            wait_for 100 xwayland_primary_on_right || fail "Xwayland does not show the right monitor as primary"
+        fi
+
+        # The backend before the frontend, which looks for it when it starts.
+        start grant_portal grant_portal.log /usr/bin/python3 "$here/grant_portal.py" "$portal_name" "$state/grants.log"
+        wait_for 100 has_owner "$portal_name" || fail "the test portal backend did not start"
+        start xdg-permission-store permission-store.log /usr/libexec/xdg-permission-store --replace
+        wait_for 100 has_owner org.freedesktop.impl.portal.PermissionStore || fail "xdg-permission-store did not start"
+        cat > "$state/portals/$desktop_name.portal" <<EOF
+[portal]
+DBusName=$portal_name
+Interfaces=org.freedesktop.impl.portal.ScreenCast;
+UseIn=$desktop_name
+EOF
+        start xdg-desktop-portal portal.log env XDG_DESKTOP_PORTAL_DIR="$state/portals" \
+            XDG_CURRENT_DESKTOP=$desktop_name /usr/libexec/xdg-desktop-portal --replace --verbose
+        wait_for 100 has_owner org.freedesktop.portal.Desktop || fail "xdg-desktop-portal did not start"
+
+        start pointer.py pointer.log /usr/bin/python3 "$here/pointer.py" --listen "$state/pointer.sock"
+        wait_for 100 says_ready pointer.log || fail "the pointer driver did not start"
+        # Native Wayland only: no X display to fall back to.
+        start "$(basename "$pattern_client")" pattern.log env WAYLAND_DISPLAY=wayland-deviv "$pattern_client"
+        wait_for 100 says_ready pattern.log || fail "the pattern client did not show its picture"
+
+        echo "$portal_name" > "$state/portal.name"
+        common="WAYLAND_DISPLAY=wayland-deviv
+DISPLAY=$display
+XAUTHORITY=$xauthority
+XDG_SESSION_TYPE=wayland
+XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR
+HOME=$HOME
+XDG_CONFIG_HOME=$XDG_CONFIG_HOME
+XDG_DATA_HOME=$XDG_DATA_HOME
+XDG_STATE_HOME=$XDG_STATE_HOME
+XDG_CACHE_HOME=$XDG_CACHE_HOME"
+        printf '%s\nDBUS_SESSION_BUS_ADDRESS=%s\n' "$common" "$DBUS_SESSION_BUS_ADDRESS" > "$state/env"
+        printf '%s\nDBUS_SESSION_BUS_ADDRESS=%s\n' "$common" "$(cat "$state/emptybus.address")" > "$state/env-noportal"
+        echo "Wayland desktop wayland-deviv with Xwayland $display, $monitors monitor(s)"
+        ;;
+    stop)
+        stop_session
+        ;;
+    *)
+        usage
+        ;;
+esac

@@ -1,0 +1,43 @@
+// What the native Wayland client (pattern_client) shows on every monitor, as
+// a function of the compositor's global coordinates, so that a test knows the
+// colour of any pixel without reading the screen.
+//
+// A few solid blocks of well-known colours on a gradient in which no two
+// pixels of the desktop share a colour: a pixel read one place off shows.
+// Nothing is pure white, which is also what an unreadable pixel copies as.
+#pragma once
+
+#include <cstdint>
+
+namespace wayland_pattern {
+
+struct Block {
+    int x, y, width, height;  // global compositor coordinates
+    uint32_t rgb;             // 0xRRGGBB
+};
+
+// Above and left of where the picker opens on a 1024-wide primary monitor.
+inline constexpr Block kBlocks[] = {
+    {40, 40, 50, 50, 0x123456},   // navy
+    {100, 40, 50, 50, 0xFF0000},  // pure red
+    {160, 40, 50, 50, 0x00FF00},  // pure green
+    {220, 40, 50, 50, 0x0000FF},  // pure blue
+    {280, 40, 50, 50, 0x000000},  // black
+    {340, 40, 50, 50, 0x0C0B0A},  // small values, each byte its own
+};
+
+// The gradient: red the column and green the row within a 256-pixel tile,
+// blue numbering the tile, for up to 8 tiles across and 3 down.
+constexpr uint32_t gradient(int x, int y) {
+    const uint32_t tile = static_cast<uint32_t>((x >> 8) * 3 + (y >> 8));
+    return static_cast<uint32_t>(x & 0xFF) << 16 | static_cast<uint32_t>(y & 0xFF) << 8 | (tile * 10 + 5);
+}
+
+constexpr uint32_t rgb_at(int x, int y) {
+    for (const Block& block : kBlocks)
+        if (x >= block.x && x < block.x + block.width && y >= block.y && y < block.y + block.height)
+            return block.rgb;
+    return gradient(x, y);
+}
+
+}  // namespace wayland_pattern

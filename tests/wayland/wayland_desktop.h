@@ -1,0 +1,48 @@
+// The test's view of a Wayland desktop through its Xwayland: X11 windows are
+// read from their own contents (the rootless server has no root picture to
+// read), and the pointer and keys go through the compositor (pointer.py),
+// since XTest on Xwayland never reaches the compositor's pointer.
+#pragma once
+
+#include <string>
+
+#include "x_desktop.h"
+
+namespace wayland_test {
+
+class WaylandDesktop : public x11test::Desktop {
+public:
+    WaylandDesktop(const std::string& display_name, const std::string& pointer_socket);
+    ~WaylandDesktop() override;
+
+    // The X11 windows at a place: the innermost viewable window that holds
+    // the whole rectangle, of the windows given to read_from if one of them
+    // does, else topmost first. Throws where only Wayland surfaces lie; what
+    // they show is read through the program under test.
+    unsigned long read_raw_pixel(x11test::Point root_point) const override;
+    x11test::Capture read(const x11test::Rect& root_rect) const override;
+    // Windows read in their own right, whatever covers them (a message box
+    // over the picker, say).
+    void read_from(std::vector<::Window> windows) { m_read_from = std::move(windows); }
+
+    void move_pointer(x11test::Point root_point) const override;
+    // Where the pointer was last sent: Xwayland knows it only over its own windows.
+    x11test::Point pointer() const override;
+    void key(unsigned keycode, bool press) const override;
+    void click(x11test::Point root_point) const override;
+
+    // Viewable top-level clients whose WM_NAME is the caption, frames looked through.
+    std::vector<::Window> viewable_clients(const std::string& caption) const;
+
+private:
+    ::Window window_holding(const x11test::Rect& root_rect) const;
+    ::Window innermost_holding(::Window parent, const x11test::Rect& root_rect) const;
+    bool holds(::Window window, const x11test::Rect& root_rect) const;
+    void command(const std::string& line) const;
+
+    int m_socket = -1;
+    mutable x11test::Point m_pointer{};
+    std::vector<::Window> m_read_from;
+};
+
+}  // namespace wayland_test

@@ -1,0 +1,172 @@
+#include "wayland_fixture.h"
+
+#include <dirent.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "commands.h"
+
+namespace wayland_test {
+
+Usage usage_of(pid_t pid) {
+    Usage usage;
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::ifstream status(proc + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("Threads:")) usage.threads = std::strtol(line.c_str() + 8, nullptr, 10);
+        if (line.starts_with("VmRSS:")) usage.resident_kb = std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    if (DIR* fds = opendir((proc + "/fd").c_str())) {
+        usage.descriptors = 0;
+        while (const dirent* entry = readdir(fds))
+            if (entry->d_name[0] != '.') ++usage.descriptors;
+        closedir(fds);
+    }
+    return usage;
+}
+
+std::unique_ptr<Desktop> WaylandPicker::make_desktop() const {
+    // The test's own connection to Xwayland needs mutter's cookie, as do the
+    // clients it runs (xclip).
+    setenv("XAUTHORITY", session().value("XAUTHORITY").c_str(), 1);
+    return std::make_unique<WaylandDesktop>(session().value("DISPLAY"), session().pointer_socket());
+}
+
+std::vector<std::string> WaylandPicker::program_environment() const {
+    return without_portal_ ? session().environment_without_portal() : session().environment();
+}
+
+void WaylandPicker::SetUp() {
+    Companions::SetUp();
+    if (HasFatalFailure()) return;
+    read_from_program_windows();
+}
+
+void WaylandPicker::TearDown() {
+    if (desktop_ && window_ && desktop_->map_state(window_))
+        run_command({"import", "-window", std::to_string(window_), artefact("picker.png")}, desktop_->name(), 10s);
+    Companions::TearDown();
+}
+
+void WaylandPicker::read_from_program_windows(::Window magnifier) {
+    std::vector<::Window> windows{window_};
+    if (magnifier) windows.push_back(magnifier);
+    wayland().read_from(windows);
+}
+
+void WaylandPicker::hover(Point p, Clock::duration deadline) {
+    const Rgb colour = pattern_colour(p);
+    desktop_->move_pointer(p);
+    ASSERT_TRUE(wait_until([&] { return swatch_shows(colour); }, deadline))
+        << "the swatch did not take " << colour << " from under the pointer at " << print(p) << "; it shows "
+        << describe(swatch()) << "; see " << artefact("deviv.log");
+}
+
+void WaylandPicker::restart(bool with_portal, const std::string& log_suffix) {
+    program_.reset();
+    without_portal_ = !with_portal;
+    ASSERT_NO_FATAL_FAILURE(start_program(log_suffix));
+    read_from_program_windows();
+}
+
+namespace {
+
+// A capture as a binary PPM picture, to look at.
+void save_ppm(const Capture& capture, const std::string& path) {
+    std::ofstream file(path, std::ios::binary);
+    file << "P6\n" << capture.width << " " << capture.height << "\n255\n";
+    for (const Rgb& c : capture.pixels) file << c.r << c.g << c.b;
+}
+
+}  // namespace
+
+void WaylandPicker::expect_position_row(Point p, const Capture& reference_row, const std::string& name) {
+    desktop_->move_pointer(p);
+    Capture shown;
+    if (wait_until([&] { return (shown = desktop_->read(on_root(kPositionRow))).pixels == reference_row.pixels; }))
+        return;
+    save_ppm(shown, artefact(name + ".ppm"));
+    save_ppm(reference_row, artefact(name + ".reference.ppm"));
+    ADD_FAILURE() << "at " << print(p) << " the position readout differs from the one shown for that point on X11; see "
+                  << artefact(name + ".ppm") << " and " << artefact(name + ".reference.ppm");
+}
+
+WaylandPicker::Reference WaylandPicker::reference_readouts(const std::vector<Point>& points) {
+    Reference reference;
+    restart(false, "reference.deviv.log");
+    if (HasFatalFailure()) return reference;
+    std::vector<ColourBlocks::Block> blocks;
+    blocks.reserve(points.size());
+    for (const Point& p : points) blocks.push_back({{p.x - 4, p.y - 4, 9, 9}, desktop_->pixel_of(kNavy)});
+    paint(blocks);
+    if (HasFatalFailure()) return reference;
+    for (const Point& p : points) {
+        // Xwayland must know the pointer is there before the program can; the
+        // jump is one motion, so the first change the row shows is its.
+        const Capture before = desktop_->read(on_root(kPositionRow));
+        desktop_->move_pointer(p);
+        Point seen;
+        if (!wait_until([&] { return seen = desktop_->Desktop::pointer(), seen.x == p.x && seen.y == p.y; })) {
+            ADD_FAILURE() << "Xwayland has the pointer at " << print(seen) << ", not " << print(p);
+            return reference;
+        }
+        if (!wait_until([&] { return desktop_->read(on_root(kPositionRow)).pixels != before.pixels; })) {
+            ADD_FAILURE() << "the position readout of the program reading X11 stayed when the pointer moved to "
+                          << print(p);
+            return reference;
+        }
+        reference.position_rows.push_back(settled(kPositionRow));
+    }
+    reference.unreadable_colour_rows = settled(kColourRows);
+    blocks_.reset();
+    restart(true, "wayland.deviv.log");
+    return reference;
+}
+
+::Window WaylandPicker::open_magnifier() {
+    click(kStripLabel);
+    ::Window magnifier = 0;
+    expect_shown(kMagnifier, magnifier);
+    read_from_program_windows(magnifier);
+    return magnifier;
+}
+
+void WaylandPicker::expect_magnifier_shows_pattern_around(::Window magnifier, Point pointer) {
+    desktop_->move_pointer(pointer);
+    const auto screen = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= desktop_->width() || y >= desktop_->height()) return kBlack;
+        return pattern_colour({x, y});
+    };
+    const Rect box = kZoomBox;  // unscaled: the program runs at one device pixel a pixel here
+    const ZoomPicture picture(box.width - 2, box.height - 2);
+    Capture expected{box.width, box.height, {}};
+    for (int y = 0; y < box.height; ++y)
+        for (int x = 0; x < box.width; ++x) {
+            const bool on_border = x == 0 || y == 0 || x == box.width - 1 || y == box.height - 1;
+            expected.pixels.push_back(on_border ? kBlack : picture.at(x - 1, y - 1, pointer, screen));
+        }
+
+    const Point origin = desktop_->origin_on_root(magnifier);
+    const Rect on_root{origin.x + box.x, origin.y + box.y, box.width, box.height};
+    Capture shown;
+    if (wait_until([&] {
+            shown = desktop_->read(on_root);
+            return shown.pixels == expected.pixels;
+        }))
+        return;
+    std::ostringstream differences;
+    std::size_t count = 0;
+    for (int y = 0; y < box.height; ++y)
+        for (int x = 0; x < box.width; ++x) {
+            if (shown.at(x, y) == expected.at(x, y)) continue;
+            if (++count <= 8)
+                differences << "\n  picture pixel " << x - 1 << "," << y - 1 << ": " << shown.at(x, y)
+                            << ", expected " << expected.at(x, y);
+        }
+    ADD_FAILURE() << "pointer at " << print(pointer) << ": " << count << " of " << shown.pixels.size()
+                  << " pixels of the picture box differ" << differences.str() << "\nit holds " << describe(shown);
+}
+
+}  // namespace wayland_test

@@ -1,0 +1,76 @@
+#include "wayland_session.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <stdexcept>
+
+#include "commands.h"
+
+namespace wayland_test {
+namespace {
+
+std::vector<std::string> lines_of(const std::string& path) {
+    std::ifstream file(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+std::string read_word(const std::string& path) {
+    std::ifstream file(path);
+    std::string word;
+    file >> word;
+    return word;
+}
+
+}  // namespace
+
+const Session& Session::current() {
+    static const Session session = [] {
+        const char* folder = std::getenv("DEVIV_WAYLAND_STATE");
+        if (!folder || !*folder) throw std::runtime_error("DEVIV_WAYLAND_STATE is not set; run these tests through ctest");
+        return Session(folder);
+    }();
+    return session;
+}
+
+Session::Session(std::string folder)
+    : m_folder(std::move(folder)),
+      m_environment(lines_of(m_folder + "/env")),
+      m_without_portal(lines_of(m_folder + "/env-noportal")) {
+    if (m_environment.empty() || m_without_portal.empty())
+        throw std::runtime_error("no Wayland session described in " + m_folder + " (session.sh start)");
+}
+
+std::string Session::value(const std::string& name) const {
+    for (const std::string& entry : m_environment)
+        if (entry.starts_with(name + "=")) return entry.substr(name.size() + 1);
+    return {};
+}
+
+std::vector<std::string> Session::grants() const { return lines_of(m_folder + "/grants.log"); }
+
+std::optional<int> Session::stop_casts() const {
+    const std::string backend = read_word(m_folder + "/portal.name");
+    const x11test::Output reply = x11test::run_command(
+        {"env", "DBUS_SESSION_BUS_ADDRESS=" + value("DBUS_SESSION_BUS_ADDRESS"), "gdbus", "call", "--session",
+         "--dest", backend, "--object-path", "/org/deviv/Test", "--method", "org.deviv.Test.StopCasts"},
+        value("DISPLAY"), std::chrono::seconds(10));
+    std::smatch match;
+    if (reply.exit_status != 0 || !std::regex_search(reply.out, match, std::regex(R"(\(uint32 (\d+),\))")))
+        return std::nullopt;
+    return std::stoi(match[1]);
+}
+
+std::optional<std::string> Session::paste_on_wayland() const {
+    const x11test::Output pasted =
+        x11test::run_command({"env", "WAYLAND_DISPLAY=" + value("WAYLAND_DISPLAY"),
+                              "XDG_RUNTIME_DIR=" + value("XDG_RUNTIME_DIR"), "wl-paste", "--no-newline"},
+                             value("DISPLAY"));
+    if (pasted.exit_status != 0) return std::nullopt;
+    return pasted.out;
+}
+
+}  // namespace wayland_test

@@ -1,0 +1,46 @@
+// The desktop session.sh started for the test's fixture, as it left it in
+// its state folder ($DEVIV_WAYLAND_STATE): the environment of a program on
+// it, the portal backend's log and handle, and the native clients to run.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wayland_test {
+
+class Session {
+public:
+    // The fixture's session; throws when the tests run outside ctest.
+    static const Session& current();
+
+    const std::string& folder() const { return m_folder; }
+
+    // "NAME=value" entries for a program on this desktop: with the portal on
+    // its session bus, or on a bus of its own where nothing answers.
+    const std::vector<std::string>& environment() const { return m_environment; }
+    const std::vector<std::string>& environment_without_portal() const { return m_without_portal; }
+    // One variable of environment(); empty when it has none.
+    std::string value(const std::string& name) const;
+
+    std::string pointer_socket() const { return m_folder + "/pointer.sock"; }
+
+    // What the portal backend logged, one SelectSources a line: "new" or "restored".
+    std::vector<std::string> grants() const;
+
+    // Stops every screen cast the portal backend granted, as a user who stops
+    // sharing the screen does; how many there were, or nothing when the
+    // backend did not answer.
+    std::optional<int> stop_casts() const;
+
+    // What a native Wayland client gets when it pastes text (wl-paste).
+    std::optional<std::string> paste_on_wayland() const;
+
+private:
+    explicit Session(std::string folder);
+
+    std::string m_folder;
+    std::vector<std::string> m_environment, m_without_portal;
+};
+
+}  // namespace wayland_test
