@@ -16,23 +16,35 @@ using namespace portal;
 
 namespace {
 
-// A picture of one colour, or of a colour per pixel from a function.
-std::shared_ptr<const Frame> picture(int32_t width, int32_t height, DevivRef (*colour)(int32_t, int32_t)) {
-    auto frame = std::make_shared<Frame>();
-    frame->width = width;
-    frame->height = height;
-    frame->stride = 4 * width + 8;  // rows padded, as compositors may
-    frame->layout = *pixel_layout(SPA_VIDEO_FORMAT_BGRx);
-    frame->bytes.resize(static_cast<std::size_t>(frame->stride) * static_cast<std::size_t>(height));
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) {
-            uint8_t* p = frame->bytes.data() + static_cast<std::ptrdiff_t>(y) * frame->stride +
-                         4 * static_cast<std::ptrdiff_t>(x);
-            const DevivRef c = colour(x, y);
-            p[0] = blue_of(c), p[1] = green_of(c), p[2] = red_of(c), p[3] = 0xEE;
-        }
-    return frame;
-}
+// Pictures held in memory of the test's own, one a monitor; a monitor may have none.
+class HeldPictures : public Pictures {
+public:
+    // A picture whose pixels a function gives, rows padded as compositors may.
+    void add(int32_t width, int32_t height, DevivRef (*colour)(int32_t, int32_t)) {
+        auto& bytes = *m_bytes.emplace_back(std::make_unique<std::vector<uint8_t>>());
+        const int32_t stride = 4 * width + 8;
+        bytes.resize(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                uint8_t* p = bytes.data() + static_cast<std::ptrdiff_t>(y) * stride + 4 * static_cast<std::ptrdiff_t>(x);
+                const DevivRef c = colour(x, y);
+                p[0] = blue_of(c), p[1] = green_of(c), p[2] = red_of(c), p[3] = 0xEE;
+            }
+        m_frames.push_back(Frame{width, height, stride, *pixel_layout(SPA_VIDEO_FORMAT_BGRx), bytes.data()});
+    }
+    void add_without_picture() { m_frames.emplace_back(std::nullopt); }
+
+    std::size_t count() const override { return m_frames.size(); }
+    bool read(std::size_t stream, const std::function<void(const Frame&)>& reader) const override {
+        if (!m_frames.at(stream)) return false;
+        reader(*m_frames[stream]);
+        return true;
+    }
+
+private:
+    std::vector<std::unique_ptr<std::vector<uint8_t>>> m_bytes;
+    std::vector<std::optional<Frame>> m_frames;
+};
 
 DevivRef left_colour(int32_t x, int32_t y) { return rgb(static_cast<uint8_t>(x), static_cast<uint8_t>(y), 0x11); }
 DevivRef right_colour(int32_t x, int32_t y) { return rgb(static_cast<uint8_t>(x), static_cast<uint8_t>(y), 0x22); }
@@ -46,11 +58,7 @@ class PixelFormats : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(PixelFormats, EveryOfferedFormatGivesTheSameColour) {
     const FormatCase& c = GetParam();
-    Frame frame;
-    frame.width = frame.height = 1;
-    frame.stride = 4;
-    frame.layout = pixel_layout(c.format).value();
-    frame.bytes.assign(c.bytes, c.bytes + 4);
+    const Frame frame{1, 1, 4, pixel_layout(c.format).value(), c.bytes};
     EXPECT_EQ(frame.at(0, 0), rgb(0x12, 0x34, 0x56));
 }
 
@@ -70,13 +78,18 @@ TEST(CastFormats, FormatsWithoutFourBytesOfRgbAreNotTaken) {
         EXPECT_FALSE(pixel_layout(format).has_value()) << format;
 }
 
-// The primary (6x4) at the origin, a shorter monitor (4x2) left of it.
-std::vector<PlacedStream> two_monitors() {
-    return {{-4, 0, {picture(4, 2, left_colour), {}}}, {0, 0, {picture(6, 4, right_colour), {}}}};
+// A shorter monitor (4x2) left of the primary (6x4), which is at the origin.
+const std::vector<win32::POINT> kOrigins{{-4, 0}, {0, 0}};
+
+std::shared_ptr<HeldPictures> two_monitors() {
+    auto pictures = std::make_shared<HeldPictures>();
+    pictures->add(4, 2, left_colour);
+    pictures->add(6, 4, right_colour);
+    return pictures;
 }
 
 TEST(CastLayout, PixelsComeFromTheMonitorTheyLieOnLeftOfThePrimaryToo) {
-    CastContext screen(two_monitors());
+    CastContext screen(two_monitors(), kOrigins);
     EXPECT_EQ(screen.pixel(0, 0), right_colour(0, 0));
     EXPECT_EQ(screen.pixel(5, 3), right_colour(5, 3));
     EXPECT_EQ(screen.pixel(-1, 1), left_colour(3, 1));
@@ -87,7 +100,7 @@ TEST(CastLayout, PixelsComeFromTheMonitorTheyLieOnLeftOfThePrimaryToo) {
 }
 
 TEST(CastLayout, ACopyAcrossMonitorsAndEdgesIsBlackWhereNoMonitorIs) {
-    CastContext screen(two_monitors());
+    CastContext screen(two_monitors(), kOrigins);
     const gdi::Raster copy = screen.read(-2, 1, 4, 3);  // x -2..1, y 1..3
     for (int32_t row = 0; row < 3; ++row)
         for (int32_t column = 0; column < 4; ++column) {
@@ -97,28 +110,33 @@ TEST(CastLayout, ACopyAcrossMonitorsAndEdgesIsBlackWhereNoMonitorIs) {
         }
 }
 
-TEST(CastLayout, AMonitorWithoutAPictureYetIsUnreadable) {
-    std::vector<PlacedStream> streams = two_monitors();
-    streams[1].view.frame.reset();
-    CastContext screen(std::move(streams));
+TEST(CastLayout, AMonitorWithoutAPictureIsUnreadable) {
+    auto pictures = std::make_shared<HeldPictures>();
+    pictures->add(4, 2, left_colour);
+    pictures->add_without_picture();
+    CastContext screen(pictures, kOrigins);
     EXPECT_EQ(screen.pixel(0, 0), CLR_INVALID);
     EXPECT_EQ(screen.read(0, 0, 2, 2).at(1, 1), 0);
     EXPECT_EQ(screen.pixel(-4, 0), left_colour(0, 0));
+
+    CastContext ended(nullptr, {});
+    EXPECT_EQ(ended.pixel(0, 0), CLR_INVALID);
+    EXPECT_EQ(ended.read(0, 0, 1, 1).at(0, 0), 0);
 }
 
 TEST(CastLayout, ThePointerIsWhereTheNewestReportOfAnyMonitorSaysIt) {
-    std::vector<PlacedStream> streams = two_monitors();
+    std::vector<CursorReport> reports(2);
     win32::POINT point{};
-    EXPECT_FALSE(pointer_position(streams, &point));
+    EXPECT_FALSE(pointer_position(reports, kOrigins, &point));
 
-    streams[1].view.cursor = {5, 2, 3};
-    streams[0].view.cursor = {4, 1, 1};  // older: the pointer has left that monitor
-    ASSERT_TRUE(pointer_position(streams, &point));
+    reports[1] = {5, 2, 3};
+    reports[0] = {4, 1, 1};  // older: the pointer has left that monitor
+    ASSERT_TRUE(pointer_position(reports, kOrigins, &point));
     EXPECT_EQ(point.x, 2);
     EXPECT_EQ(point.y, 3);
 
-    streams[0].view.cursor = {6, 1, 1};
-    ASSERT_TRUE(pointer_position(streams, &point));
+    reports[0] = {6, 1, 1};
+    ASSERT_TRUE(pointer_position(reports, kOrigins, &point));
     EXPECT_EQ(point.x, -3);
     EXPECT_EQ(point.y, 1);
 }

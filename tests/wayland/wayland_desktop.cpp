@@ -1,5 +1,7 @@
 #include "wayland_desktop.h"
 
+#include "waiting.h"
+
 #include <X11/XKBlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -61,6 +63,15 @@ void WaylandDesktop::key(unsigned keycode, bool press) const {
 
 void WaylandDesktop::click(Point p) const {
     move_pointer(p);
+    // mutter hands the pointer to the surface under it when it next repicks,
+    // which a busy compositor does late: a press sent before that goes to the
+    // surface the pointer was over. Xwayland knows the pointer once it has it.
+    x11test::wait_until(
+        [&] {
+            const x11test::Point known = x11test::Desktop::pointer();
+            return known.x == p.x && known.y == p.y;
+        },
+        std::chrono::seconds(2));
     command("click");
 }
 

@@ -1,36 +1,55 @@
 // The cast monitors placed on the screen's coordinates: where the pointer is,
-// and the screen as a source of reads. Plain data, so that layouts with
-// monitors left of and above the primary can be checked without a compositor.
+// and the screen as a source of reads. The pictures come through an interface,
+// so that layouts with monitors left of and above the primary can be checked
+// without a compositor.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/win32/gdi/objects.h"
-#include "platform/win32/portal/cast_streams.h"
+#include "platform/win32/portal/frame.h"
 
 namespace portal {
 
-struct PlacedStream {
-    int32_t x, y;  // the monitor's top-left, from the primary monitor's
-    StreamView view;
+// Where a stream last saw the pointer, in its own pixels. The reports of all
+// streams are numbered in the order they came, so the newest tells which
+// monitor the pointer is on.
+struct CursorReport {
+    uint64_t number = 0;  // 0: none yet
+    int32_t x = 0, y = 0;
 };
 
-// From the newest report of any stream; false before the first.
-bool pointer_position(const std::vector<PlacedStream>& streams, win32::POINT* point);
+// The monitors' newest pictures, each read while it cannot change.
+class Pictures {
+public:
+    virtual ~Pictures() = default;
+    virtual std::size_t count() const = 0;
+    // Calls reader with the stream's newest picture; false when it has none
+    // (none came yet, or the stream ended).
+    virtual bool read(std::size_t stream, const std::function<void(const Frame&)>& reader) const = 0;
+};
 
-// The pictures when the context was taken: every read through it sees the
-// same screen, however many arrive meanwhile. Where no monitor has a picture
-// a pixel is unreadable and a copy is black, as off the X11 root.
+// From the newest report of any stream, each stream's monitor at the given
+// top-left; false before the first.
+bool pointer_position(const std::vector<CursorReport>& reports, const std::vector<win32::POINT>& origins,
+                      win32::POINT* point);
+
+// The screen as the newest pictures show it, each monitor's at its top-left
+// from the primary monitor's. Like the screen itself, every read sees what is
+// shown at that moment. Where no monitor has a picture a pixel is unreadable
+// and a copy is black, as off the X11 root.
 class CastContext : public gdi::ScreenContext {
 public:
-    explicit CastContext(std::vector<PlacedStream> streams);
+    CastContext(std::shared_ptr<const Pictures> pictures, std::vector<win32::POINT> origins);
 
     DevivRef pixel(int32_t x, int32_t y) override;
     gdi::Raster read(int32_t x, int32_t y, int32_t width, int32_t height) override;
 
 private:
-    std::vector<PlacedStream> m_streams;  // only those with a picture
+    std::shared_ptr<const Pictures> m_pictures;
+    std::vector<win32::POINT> m_origins;
 };
 
 }  // namespace portal

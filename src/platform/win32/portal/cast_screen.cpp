@@ -102,22 +102,29 @@ void CastScreen::drop_ended_streams() {
     if (m_streams && m_streams->ended()) end();
 }
 
-std::vector<PlacedStream> CastScreen::placed_streams() {
-    drop_ended_streams();
-    std::vector<PlacedStream> placed;
-    if (!m_streams) return placed;
-    const win32::POINT origin = primary_origin();
-    for (std::size_t i = 0; i < m_streams->count(); ++i)
-        placed.push_back({m_positions[i].x - origin.x, m_positions[i].y - origin.y, m_streams->view(i)});
-    return placed;
+std::vector<win32::POINT> CastScreen::origins() const {
+    const win32::POINT primary = primary_origin();
+    std::vector<win32::POINT> origins;
+    for (const win32::POINT& position : m_positions) origins.push_back({position.x - primary.x, position.y - primary.y});
+    return origins;
 }
 
-bool CastScreen::cursor(win32::POINT* point) { return pointer_position(placed_streams(), point); }
+bool CastScreen::cursor(win32::POINT* point) {
+    drop_ended_streams();
+    if (!m_streams) return false;
+    std::vector<CursorReport> reports;
+    for (std::size_t i = 0; i < m_streams->count(); ++i) reports.push_back(m_streams->cursor(i));
+    return pointer_position(reports, origins(), point);
+}
 
 // As fresh as the screen itself: the compositor casts a picture each time it
 // repaints a monitor, and the screen changes only then, so the newest picture
 // that has arrived is what the monitor shows now, give or take PipeWire's
-// hand-over, well within one repaint.
-win32::HDC CastScreen::context() { return new CastContext(placed_streams()); }
+// hand-over, well within one repaint. Each read takes the newest there is.
+win32::HDC CastScreen::context() {
+    drop_ended_streams();
+    if (!m_streams) return new CastContext(nullptr, {});
+    return new CastContext(m_streams, origins());
+}
 
 }  // namespace portal

@@ -45,12 +45,13 @@ private:
     ~CastScreen();
     void granted(const Granted& granted);
     void refused(const Refusal& refusal);
-    std::vector<PlacedStream> placed_streams();
+    // Each stream's monitor from the primary's top-left.
+    std::vector<win32::POINT> origins() const;
     void end();
     void drop_ended_streams();
 
     std::unique_ptr<ScreenCastRequest> m_request;
-    std::unique_ptr<CastStreams> m_streams;
+    std::shared_ptr<CastStreams> m_streams;  // shared with the contexts that read it
     std::vector<win32::POINT> m_positions;  // each stream's monitor in the compositor's layout
     bool m_refused = false;
 };

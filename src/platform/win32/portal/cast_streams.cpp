@@ -5,12 +5,11 @@
 #include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <optional>
 #include <unistd.h>
+#include <utility>
 
 namespace portal {
 namespace {
@@ -20,10 +19,6 @@ namespace {
 constexpr int32_t cursor_meta_size(int32_t width, int32_t height) {
     return static_cast<int32_t>(sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap)) + width * height * 4;
 }
-
-// Frames are a few megabytes: a small pool is reused rather than allocating
-// one per picture. A frame is free once only the pool holds it.
-constexpr std::size_t kPoolSize = 3;
 
 }  // namespace
 
@@ -36,69 +31,43 @@ struct CastStreams::Stream {
     // PipeWire's thread only.
     std::optional<PixelLayout> layout;
     int32_t width = 0, height = 0;
-    std::vector<std::shared_ptr<Frame>> pool;
 
     // Shared with the program's thread.
     mutable std::mutex mutex;
-    std::shared_ptr<const Frame> latest;
+    pw_buffer* held = nullptr;  // the newest picture's buffer, kept from the compositor
+    Frame frame;                // what it holds
     CursorReport cursor;
     bool ended = false;
 
     void end() {
         const std::lock_guard lock(mutex);
         ended = true;
-        latest.reset();
+        held = nullptr;  // the stream goes, and its buffers with it
         cursor = {};
-    }
-
-    std::shared_ptr<Frame> free_frame() {
-        for (const std::shared_ptr<Frame>& frame : pool)
-            if (frame.use_count() == 1) {
-                // Pairs with the release in the last reader's let-go, so its reads
-                // of the pixels happen before we write them.
-                std::atomic_thread_fence(std::memory_order_acquire);
-                return frame;
-            }
-        if (pool.size() == kPoolSize) return nullptr;
-        return pool.emplace_back(std::make_shared<Frame>());
     }
 
     // The picture in a buffer when it holds a whole one in memory we can read:
     // a buffer that only moves the pointer has no picture.
-    const uint8_t* picture(const spa_buffer& buffer, int32_t& stride) const {
-        if (!layout || buffer.n_datas < 1) return nullptr;
+    std::optional<Frame> picture(const spa_buffer& buffer) const {
+        if (!layout || buffer.n_datas < 1) return std::nullopt;
         const spa_data& data = buffer.datas[0];
-        if (!data.data || (data.type != SPA_DATA_MemFd && data.type != SPA_DATA_MemPtr) || !data.chunk) return nullptr;
+        if (!data.data || (data.type != SPA_DATA_MemFd && data.type != SPA_DATA_MemPtr) || !data.chunk)
+            return std::nullopt;
         const auto* header = static_cast<const spa_meta_header*>(
             spa_buffer_find_meta_data(&buffer, SPA_META_Header, sizeof(spa_meta_header)));
-        if (header && (header->flags & SPA_META_HEADER_FLAG_CORRUPTED)) return nullptr;
+        if (header && (header->flags & SPA_META_HEADER_FLAG_CORRUPTED)) return std::nullopt;
         const spa_chunk& chunk = *data.chunk;
-        if (chunk.size == 0 || (chunk.flags & SPA_CHUNK_FLAG_CORRUPTED)) return nullptr;
-        stride = chunk.stride != 0 ? chunk.stride : 4 * width;
-        if (width <= 0 || height <= 0 || stride < 4 * width) return nullptr;
+        if (chunk.size == 0 || (chunk.flags & SPA_CHUNK_FLAG_CORRUPTED)) return std::nullopt;
+        const int32_t stride = chunk.stride != 0 ? chunk.stride : 4 * width;
+        if (width <= 0 || height <= 0 || stride < 4 * width) return std::nullopt;
         // The rows must lie within the memory PipeWire mapped for us.
         const uint64_t end = uint64_t{chunk.offset} + static_cast<uint64_t>(stride) * static_cast<uint64_t>(height - 1) +
                              4 * static_cast<uint64_t>(width);
-        if (end > data.maxsize) return nullptr;
-        return static_cast<const uint8_t*>(data.data) + chunk.offset;
+        if (end > data.maxsize) return std::nullopt;
+        return Frame{width, height, stride, *layout, static_cast<const uint8_t*>(data.data) + chunk.offset};
     }
 
-    void publish_picture(const uint8_t* source, int32_t source_stride) {
-        std::shared_ptr<Frame> frame = free_frame();
-        if (!frame) return;  // every frame still read: keep the one published
-        frame->width = width;
-        frame->height = height;
-        frame->stride = 4 * width;
-        frame->layout = *layout;
-        frame->bytes.resize(static_cast<std::size_t>(frame->stride) * static_cast<std::size_t>(height));
-        for (int32_t y = 0; y < height; ++y)
-            std::memcpy(frame->bytes.data() + static_cast<std::ptrdiff_t>(y) * frame->stride,
-                        source + static_cast<std::ptrdiff_t>(y) * source_stride, static_cast<std::size_t>(frame->stride));
-        const std::lock_guard lock(mutex);
-        if (!ended) latest = std::move(frame);
-    }
-
-    void publish_cursor(const spa_buffer& buffer) {
+    void note_cursor(const spa_buffer& buffer) {
         const auto* meta = static_cast<const spa_meta_cursor*>(
             spa_buffer_find_meta_data(&buffer, SPA_META_Cursor, sizeof(spa_meta_cursor)));
         // An id of 0 means no news of the pointer: where it was still holds,
@@ -110,22 +79,45 @@ struct CastStreams::Stream {
     }
 
     // Every buffer that has come since the last call, oldest first: each may
-    // move the pointer, the newest picture among them is kept.
+    // move the pointer, and the newest picture among them is kept in place of
+    // the one before, which goes back to the compositor with all the others.
     void process() {
         std::vector<pw_buffer*> buffers;
         while (pw_buffer* buffer = pw_stream_dequeue_buffer(stream)) buffers.push_back(buffer);
-        const uint8_t* newest = nullptr;
-        int32_t newest_stride = 0;
+        pw_buffer* newest = nullptr;
+        Frame newest_frame;
         for (pw_buffer* buffer : buffers) {
-            publish_cursor(*buffer->buffer);
-            int32_t stride = 0;
-            if (const uint8_t* pixels = picture(*buffer->buffer, stride)) {
-                newest = pixels;
-                newest_stride = stride;
+            note_cursor(*buffer->buffer);
+            if (const std::optional<Frame> found = picture(*buffer->buffer)) {
+                newest = buffer;
+                newest_frame = *found;
             }
         }
-        if (newest) publish_picture(newest, newest_stride);
-        for (pw_buffer* buffer : buffers) pw_stream_queue_buffer(stream, buffer);
+        pw_buffer* replaced = nullptr;
+        if (newest) {
+            const std::lock_guard lock(mutex);
+            if (!ended) {
+                replaced = std::exchange(held, newest);
+                frame = newest_frame;
+            }
+        }
+        // Only this thread changes which buffer is held: no lock to read it.
+        for (pw_buffer* buffer : buffers)
+            if (buffer != held) pw_stream_queue_buffer(stream, buffer);
+        if (replaced) pw_stream_queue_buffer(stream, replaced);
+    }
+
+    // PipeWire takes a buffer back (the format changed, or the stream goes).
+    void buffer_removed(pw_buffer* buffer) {
+        const std::lock_guard lock(mutex);
+        if (held == buffer) held = nullptr;
+    }
+
+    bool read(const std::function<void(const Frame&)>& reader) const {
+        const std::lock_guard lock(mutex);
+        if (!held) return false;
+        reader(frame);
+        return true;
     }
 
     void format_changed(const spa_pod* param) {
@@ -143,6 +135,8 @@ struct CastStreams::Stream {
         spa_pod_builder builder = SPA_POD_BUILDER_INIT(bytes, sizeof bytes);
         const spa_pod* params[3];
         // Memory we can map; no DMA buffers, which would need a GPU to read.
+        // As many buffers as the compositor likes: we hold one, and with only
+        // a few (mutter offers 16) it can run out and the cast stalls.
         params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
             &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_dataType,
             SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemFd) | (1 << SPA_DATA_MemPtr))));
@@ -171,6 +165,10 @@ void on_process(void* data) { static_cast<CastStreams::Stream*>(data)->process()
 
 void on_param_changed(void* data, uint32_t id, const spa_pod* param) {
     if (id == SPA_PARAM_Format) static_cast<CastStreams::Stream*>(data)->format_changed(param);
+}
+
+void on_remove_buffer(void* data, pw_buffer* buffer) {
+    static_cast<CastStreams::Stream*>(data)->buffer_removed(buffer);
 }
 
 void on_state_changed(void* data, pw_stream_state, pw_stream_state state, const char*) {
@@ -218,6 +216,7 @@ std::unique_ptr<CastStreams> CastStreams::connect(int remote_fd, const std::vect
     listeners.stream_events.state_changed = on_state_changed;
     listeners.stream_events.param_changed = on_param_changed;
     listeners.stream_events.process = on_process;
+    listeners.stream_events.remove_buffer = on_remove_buffer;
 
     pw_thread_loop_lock(self.m_loop);
     self.m_core = pw_context_connect_fd(self.m_context, remote_fd, nullptr, 0);
@@ -275,10 +274,14 @@ void CastStreams::end_all() {
     for (const auto& stream : m_streams) stream->end();
 }
 
-StreamView CastStreams::view(std::size_t index) const {
-    const Stream& stream = *m_streams.at(index);
-    const std::lock_guard lock(stream.mutex);
-    return {stream.latest, stream.cursor};
+bool CastStreams::read(std::size_t stream, const std::function<void(const Frame&)>& reader) const {
+    return m_streams.at(stream)->read(reader);
+}
+
+CursorReport CastStreams::cursor(std::size_t stream) const {
+    const Stream& s = *m_streams.at(stream);
+    const std::lock_guard lock(s.mutex);
+    return s.cursor;
 }
 
 bool CastStreams::ended() const {

@@ -1,7 +1,8 @@
 // The screen cast's PipeWire streams, one per monitor, consumed on PipeWire's
-// own thread. Each stream's newest full picture and the pointer's place on it
-// are published there and taken here without waiting: a lock is held only to
-// copy a pointer, never while a picture is read.
+// own thread. Each stream keeps the buffer of its newest full picture and
+// gives the one before back to the compositor; the pictures are read in place,
+// never copied. A lock held for one read at a time keeps a buffer from being
+// given back or replaced while it is read, and no longer: never across a tick.
 #pragma once
 
 #include <atomic>
@@ -9,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/win32/portal/frame.h"
+#include "platform/win32/portal/cast_layout.h"
 
 struct pw_thread_loop;
 struct pw_context;
@@ -18,30 +19,18 @@ struct pw_registry;
 
 namespace portal {
 
-// Where a stream last saw the pointer, in its own pixels. The reports of all
-// streams are numbered in the order they came, so the newest tells which
-// monitor the pointer is on.
-struct CursorReport {
-    uint64_t number = 0;  // 0: none yet
-    int32_t x = 0, y = 0;
-};
-
-struct StreamView {
-    std::shared_ptr<const Frame> frame;  // none before the first picture and once the stream ended
-    CursorReport cursor;
-};
-
-class CastStreams {
+class CastStreams : public Pictures {
 public:
     // Consumes the nodes through the remote whose connection fd it takes over.
     // Nothing when PipeWire cannot be reached.
     static std::unique_ptr<CastStreams> connect(int remote_fd, const std::vector<uint32_t>& nodes);
-    ~CastStreams();
+    ~CastStreams() override;
     CastStreams(const CastStreams&) = delete;
     CastStreams& operator=(const CastStreams&) = delete;
 
-    std::size_t count() const { return m_streams.size(); }
-    StreamView view(std::size_t index) const;
+    std::size_t count() const override { return m_streams.size(); }
+    bool read(std::size_t stream, const std::function<void(const Frame&)>& reader) const override;
+    CursorReport cursor(std::size_t stream) const;
     // Every stream has ended: its node went away, or the connection broke.
     bool ended() const;
 

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "platform/devivref.h"
 
@@ -19,17 +18,18 @@ struct PixelLayout {
 // spa_video_format); nothing for formats other than the 32-bit RGB ones.
 std::optional<PixelLayout> pixel_layout(uint32_t spa_video_format);
 
+// Pixels in memory that someone else owns: a buffer PipeWire lent us.
 struct Frame {
     int32_t width = 0, height = 0;
     int32_t stride = 0;  // bytes from one row to the next
     PixelLayout layout{};
-    std::vector<uint8_t> bytes;
+    const uint8_t* pixels = nullptr;
 
     bool contains(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
 
     // Unchecked: the caller has clipped.
     DevivRef at(int32_t x, int32_t y) const {
-        const uint8_t* pixel = bytes.data() + static_cast<std::ptrdiff_t>(y) * stride + 4 * static_cast<std::ptrdiff_t>(x);
+        const uint8_t* pixel = pixels + static_cast<std::ptrdiff_t>(y) * stride + 4 * static_cast<std::ptrdiff_t>(x);
         return rgb(pixel[layout.red], pixel[layout.green], pixel[layout.blue]);
     }
 };
