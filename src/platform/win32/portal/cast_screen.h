@@ -11,8 +11,10 @@
 // monitor's position in the compositor's layout. A stream pixel is a device
 // pixel, so on a scaled monitor the readouts name device pixels as on X11.
 //
-// Not implemented: DMA buffers (they need a GPU to read), and asking again
-// once the user has stopped the sharing.
+// Not implemented: DMA buffers (they need a GPU to read), monitors added after
+// the start (the permission names the monitors there were), and the crop and
+// damage metadata compositors may send. Never done: asking again once the
+// user has stopped the sharing.
 #pragma once
 
 #include <memory>
