@@ -30,7 +30,7 @@ public:
                 const DevivRef c = colour(x, y);
                 p[0] = blue_of(c), p[1] = green_of(c), p[2] = red_of(c), p[3] = 0xEE;
             }
-        m_frames.push_back(Frame{width, height, stride, *pixel_layout(SPA_VIDEO_FORMAT_BGRx), bytes.data()});
+        m_frames.emplace_back(Frame{width, height, stride, *pixel_layout(SPA_VIDEO_FORMAT_BGRx), bytes.data()});
     }
     void add_without_picture() { m_frames.emplace_back(std::nullopt); }
 
@@ -79,7 +79,7 @@ TEST(CastFormats, FormatsWithoutFourBytesOfRgbAreNotTaken) {
 }
 
 // A shorter monitor (4x2) left of the primary (6x4), which is at the origin.
-const std::vector<win32::POINT> kOrigins{{-4, 0}, {0, 0}};
+std::vector<win32::POINT> origins() { return {{-4, 0}, {0, 0}}; }
 
 std::shared_ptr<HeldPictures> two_monitors() {
     auto pictures = std::make_shared<HeldPictures>();
@@ -89,7 +89,7 @@ std::shared_ptr<HeldPictures> two_monitors() {
 }
 
 TEST(CastLayout, PixelsComeFromTheMonitorTheyLieOnLeftOfThePrimaryToo) {
-    CastContext screen(two_monitors(), kOrigins);
+    CastContext screen(two_monitors(), origins());
     EXPECT_EQ(screen.pixel(0, 0), right_colour(0, 0));
     EXPECT_EQ(screen.pixel(5, 3), right_colour(5, 3));
     EXPECT_EQ(screen.pixel(-1, 1), left_colour(3, 1));
@@ -100,7 +100,7 @@ TEST(CastLayout, PixelsComeFromTheMonitorTheyLieOnLeftOfThePrimaryToo) {
 }
 
 TEST(CastLayout, ACopyAcrossMonitorsAndEdgesIsBlackWhereNoMonitorIs) {
-    CastContext screen(two_monitors(), kOrigins);
+    CastContext screen(two_monitors(), origins());
     const gdi::Raster copy = screen.read(-2, 1, 4, 3);  // x -2..1, y 1..3
     for (int32_t row = 0; row < 3; ++row)
         for (int32_t column = 0; column < 4; ++column) {
@@ -114,7 +114,7 @@ TEST(CastLayout, AMonitorWithoutAPictureIsUnreadable) {
     auto pictures = std::make_shared<HeldPictures>();
     pictures->add(4, 2, left_colour);
     pictures->add_without_picture();
-    CastContext screen(pictures, kOrigins);
+    CastContext screen(pictures, origins());
     EXPECT_EQ(screen.pixel(0, 0), CLR_INVALID);
     EXPECT_EQ(screen.read(0, 0, 2, 2).at(1, 1), 0);
     EXPECT_EQ(screen.pixel(-4, 0), left_colour(0, 0));
@@ -127,16 +127,16 @@ TEST(CastLayout, AMonitorWithoutAPictureIsUnreadable) {
 TEST(CastLayout, ThePointerIsWhereTheNewestReportOfAnyMonitorSaysIt) {
     std::vector<CursorReport> reports(2);
     win32::POINT point{};
-    EXPECT_FALSE(pointer_position(reports, kOrigins, &point));
+    EXPECT_FALSE(pointer_position(reports, origins(), &point));
 
     reports[1] = {5, 2, 3};
     reports[0] = {4, 1, 1};  // older: the pointer has left that monitor
-    ASSERT_TRUE(pointer_position(reports, kOrigins, &point));
+    ASSERT_TRUE(pointer_position(reports, origins(), &point));
     EXPECT_EQ(point.x, 2);
     EXPECT_EQ(point.y, 3);
 
     reports[0] = {6, 1, 1};
-    ASSERT_TRUE(pointer_position(reports, kOrigins, &point));
+    ASSERT_TRUE(pointer_position(reports, origins(), &point));
     EXPECT_EQ(point.x, -3);
     EXPECT_EQ(point.y, 1);
 }
