@@ -16,6 +16,10 @@ data it had stored for a token, "new" otherwise.
 The user stopping the sharing: org.deviv.Test.StopCasts on /org/deviv/Test
 stops every cast this backend started (mutter's sessions, and with them the
 PipeWire streams) and answers how many there were.
+
+The user's answer to the dialog: org.deviv.Test.Answer("grant" | "refuse" |
+"cancel" | "hold") decides how later Starts are answered; "hold" leaves them
+unanswered, as a dialog nobody has clicked yet, until another answer comes.
 """
 
 import sys
@@ -31,6 +35,9 @@ TEST_XML = """
     <method name="StopCasts">
       <arg type="u" name="stopped" direction="out"/>
     </method>
+    <method name="Answer">
+      <arg type="s" name="how" direction="in"/>
+    </method>
   </interface>
 </node>
 """
@@ -39,6 +46,8 @@ MUTTER_SCREEN_CAST = "org.gnome.Mutter.ScreenCast"
 MUTTER_DISPLAY_CONFIG = "org.gnome.Mutter.DisplayConfig"
 
 SOURCE_MONITOR = 1
+# The portal's answers to a request: the user's yes, cancel, and any other no.
+ANSWERS = {"grant": 0, "cancel": 1, "refuse": 2}
 # The portal's cursor modes (bits) and mutter's numbers for them.
 CURSOR_MODES = {1: 0, 2: 1, 4: 2}
 RESTORE_VENDOR = "devivtest"
@@ -110,6 +119,8 @@ class Backend:
         self.bus = bus
         self.grants_log = grants_log
         self.sessions = {}
+        self.answer = "grant"
+        self.held = []  # Starts waiting for an answer
         self.screen_cast_info = interface_info(
             f"{INTERFACES}/org.freedesktop.impl.portal.ScreenCast.xml",
             "org.freedesktop.impl.portal.ScreenCast")
@@ -195,6 +206,12 @@ class Backend:
         if session is None:
             invocation.return_value(GLib.Variant("(ua{sv})", (2, {})))
             return
+        if self.answer == "hold":
+            self.held.append((args, invocation))
+            return
+        if self.answer != "grant":
+            invocation.return_value(GLib.Variant("(ua{sv})", (ANSWERS[self.answer], {})))
+            return
         monitors = self.monitors()
         if not session.multiple:
             monitors = monitors[:1]
@@ -248,12 +265,19 @@ class Backend:
         self.bus.call_sync(MUTTER_SCREEN_CAST, mutter_session, "org.gnome.Mutter.ScreenCast.Session", "Start",
                            None, None, Gio.DBusCallFlags.NONE, 5000, None)
 
-    def on_test_call(self, _bus, _sender, _path, _interface, method, _args, invocation):
-        if method != "StopCasts":
+    def on_test_call(self, _bus, _sender, _path, _interface, method, args, invocation):
+        if method == "StopCasts":
+            stopped = sum(1 for session in list(self.sessions.values()) if session.stop_cast())
+            invocation.return_value(GLib.Variant("(u)", (stopped,)))
+        elif method == "Answer" and args.unpack()[0] in list(ANSWERS) + ["hold"]:
+            self.answer = args.unpack()[0]
+            invocation.return_value(None)
+            if self.answer != "hold":
+                held, self.held = self.held, []
+                for start_args, start_invocation in held:
+                    self.on_call(None, None, None, None, "Start", start_args, start_invocation)
+        else:
             invocation.return_dbus_error("org.freedesktop.DBus.Error.UnknownMethod", method)
-            return
-        stopped = sum(1 for session in list(self.sessions.values()) if session.stop_cast())
-        invocation.return_value(GLib.Variant("(u)", (stopped,)))
 
 
 def main():

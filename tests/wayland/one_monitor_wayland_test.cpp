@@ -192,6 +192,34 @@ TEST_F(WaylandOneMonitorRestore, SecondStartRestoresTheCastWithTheKeptToken) {
         << "the second start did not hand the portal its token";
 }
 
+// Whatever is in the token's file, a start that cannot restore asks once
+// afresh and keeps the new token.
+TEST_F(WaylandOneMonitorRestore, ADamagedOrForgottenTokenMeansOneNewRequest) {
+    ASSERT_NO_FATAL_FAILURE(hover({65, 65}, 20s));
+    const struct {
+        const char* name;
+        std::string content;
+    } tokens[] = {
+        {"damaged", std::string("\xff\x00\x01 not a token\n", 17)},
+        {"unknown to the portal", "0c8a1d2e-5b7f-4e53-9a51-7d2f3c1e9b04\n"},
+    };
+    for (const auto& token : tokens) {
+        SCOPED_TRACE(token.name);
+        const std::size_t grants = grants_since_start().size();
+        std::ofstream(token_file(), std::ios::binary | std::ios::trunc) << token.content;
+        ASSERT_NO_FATAL_FAILURE(restart(true, std::string(token.name) + ".deviv.log"));
+        ASSERT_NO_FATAL_FAILURE(hover({125, 65}, 20s));
+        const std::vector<std::string> since = grants_since_start();
+        EXPECT_EQ(std::vector<std::string>(since.begin() + static_cast<std::ptrdiff_t>(grants), since.end()),
+                  std::vector<std::string>{"new"});
+        std::string kept;
+        EXPECT_TRUE(wait_until([&] {
+            std::ifstream file(token_file());
+            return std::getline(file, kept) && !kept.empty() && kept + "\n" != token.content;
+        })) << "the new token was not kept; the file holds \"" << kept << "\"";
+    }
+}
+
 // ---------------------------------------------------------------------------
 // No portal on the program's session bus.
 
@@ -204,23 +232,7 @@ protected:
 };
 
 TEST_F(WaylandOneMonitorNoPortal, SaysSoOnceThenRunsAsOnX11) {
-    std::vector<std::string> said;
-    const bool one_line = wait_until([&] {
-        std::istringstream log(read_log(artefact("deviv.log")));
-        said.clear();
-        for (std::string line; std::getline(log, line);)
-            if (line.starts_with("deviv: ")) said.push_back(line);
-        return !said.empty();
-    });
-    EXPECT_TRUE(one_line) << "nothing on standard error begins with \"deviv: \"";
-    EXPECT_LE(said.size(), 1u) << ::testing::PrintToString(said);
-
-    std::vector<::Window> boxes;
-    EXPECT_TRUE(wait_until([&] {
-        boxes = wayland().viewable_clients("deviv");
-        return !boxes.empty();
-    })) << "no message box (a window named \"deviv\") on the screen";
-    EXPECT_LE(boxes.size(), 1u);
+    expect_refusal_message("deviv.log", "offers no screen cast portal");
 
     // The picker goes on: over an X11 window Xwayland knows the pointer, and
     // Space copies what the rootless server lets it read (nothing: all bits set).
@@ -229,6 +241,55 @@ TEST_F(WaylandOneMonitorNoPortal, SaysSoOnceThenRunsAsOnX11) {
     ASSERT_NO_FATAL_FAILURE(wait_for_a_later_tick());
     tap_key(*desktop_, XK_space);
     expect_clipboard("FFFFFF");
+}
+
+// ---------------------------------------------------------------------------
+// The user's answers to the portal's dialog, the backend standing in for it.
+
+class WaylandOneMonitorAnswered : public WaylandPicker {
+protected:
+    void before_start() override { ASSERT_TRUE(session().answer_starts(first_answer_)) << "the backend did not answer"; }
+    void after_stop() override { session().answer_starts("grant"); }
+
+    std::string first_answer_ = "grant";
+};
+
+class WaylandOneMonitorRefused : public WaylandOneMonitorAnswered {
+protected:
+    void SetUp() override {
+        first_answer_ = "refuse";
+        WaylandOneMonitorAnswered::SetUp();
+    }
+};
+
+TEST_F(WaylandOneMonitorRefused, SaysWhatTheUserAnsweredAndRunsOn) {
+    expect_refusal_message("deviv.log", "did not allow the screen to be shared");
+
+    ASSERT_TRUE(session().answer_starts("cancel"));
+    ASSERT_NO_FATAL_FAILURE(restart(true, "cancelled.deviv.log"));
+    expect_refusal_message("cancelled.deviv.log", "the screen sharing was cancelled");
+}
+
+// The dialog is up and nobody has answered: the windows show (SetUp found the
+// picker) and tick, the readouts unreadable until the cast's first picture.
+class WaylandOneMonitorDialogUp : public WaylandOneMonitorAnswered {
+protected:
+    void SetUp() override {
+        first_answer_ = "hold";
+        WaylandOneMonitorAnswered::SetUp();
+    }
+};
+
+TEST_F(WaylandOneMonitorDialogUp, WindowsShowAndTickUntilTheUserAnswers) {
+    const Reference reference = reference_readouts({{20, 150}});
+    ASSERT_FALSE(HasFailure()) << "no reference to compare with";
+    desktop_->move_pointer({125, 65});
+    // The captions a tick writes, never those the window was made with.
+    EXPECT_TRUE(wait_until([&] { return settled(kColourRows).pixels == reference.unreadable_colour_rows.pixels; }))
+        << "the readouts do not show the unreadable pixel while the dialog is up; see " << artefact("picker.png");
+
+    ASSERT_TRUE(session().answer_starts("grant"));
+    ASSERT_NO_FATAL_FAILURE(hover({125, 65}, 20s));
 }
 
 }  // namespace

@@ -125,6 +125,30 @@ WaylandPicker::Reference WaylandPicker::reference_readouts(const std::vector<Poi
     return reference;
 }
 
+void WaylandPicker::expect_refusal_message(const std::string& log_suffix, const std::string& words) {
+    std::vector<std::string> said;
+    const bool one_line = wait_until([&] {
+        std::istringstream log(read_log(artefact(log_suffix)));
+        said.clear();
+        for (std::string line; std::getline(log, line);)
+            if (line.starts_with("deviv: ")) said.push_back(line);
+        return !said.empty();
+    });
+    EXPECT_TRUE(one_line) << "nothing on standard error begins with \"deviv: \"";
+    EXPECT_LE(said.size(), 1u) << ::testing::PrintToString(said);
+    if (!said.empty()) {
+        EXPECT_NE(said.front().find(words), std::string::npos) << said.front();
+    }
+
+    std::vector<::Window> boxes;
+    EXPECT_TRUE(wait_until([&] {
+        boxes = wayland().viewable_clients("deviv");
+        return !boxes.empty();
+    })) << "no message box (a window named \"deviv\") on the screen";
+    EXPECT_LE(boxes.size(), 1u);
+    EXPECT_TRUE(program_->running()) << "deviv ended; see " << artefact(log_suffix);
+}
+
 ::Window WaylandPicker::open_magnifier() {
     click(kStripLabel);
     ::Window magnifier = 0;

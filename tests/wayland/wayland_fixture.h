@@ -69,6 +69,11 @@ protected:
     // reference's; leaves both beside the log when it never does.
     void expect_position_row(Point p, const Capture& reference_row, const std::string& name);
 
+    // The one message of a desktop that will not cast: a line of standard
+    // error (the log's) beginning "deviv: " and holding the words, and a box
+    // named "deviv"; the program runs on.
+    void expect_refusal_message(const std::string& log_suffix, const std::string& words);
+
     // Opens the magnifier with the strip; its window.
     ::Window open_magnifier();
 

@@ -52,16 +52,24 @@ std::string Session::value(const std::string& name) const {
 
 std::vector<std::string> Session::grants() const { return lines_of(m_folder + "/grants.log"); }
 
+x11test::Output Session::call_backend(const std::vector<std::string>& method_and_arguments) const {
+    std::vector<std::string> command{"env", "DBUS_SESSION_BUS_ADDRESS=" + value("DBUS_SESSION_BUS_ADDRESS"),
+                                     "gdbus", "call", "--session", "--dest", read_word(m_folder + "/portal.name"),
+                                     "--object-path", "/org/deviv/Test", "--method"};
+    command.insert(command.end(), method_and_arguments.begin(), method_and_arguments.end());
+    return x11test::run_command(command, value("DISPLAY"), std::chrono::seconds(10));
+}
+
 std::optional<int> Session::stop_casts() const {
-    const std::string backend = read_word(m_folder + "/portal.name");
-    const x11test::Output reply = x11test::run_command(
-        {"env", "DBUS_SESSION_BUS_ADDRESS=" + value("DBUS_SESSION_BUS_ADDRESS"), "gdbus", "call", "--session",
-         "--dest", backend, "--object-path", "/org/deviv/Test", "--method", "org.deviv.Test.StopCasts"},
-        value("DISPLAY"), std::chrono::seconds(10));
+    const x11test::Output reply = call_backend({"org.deviv.Test.StopCasts"});
     std::smatch match;
     if (reply.exit_status != 0 || !std::regex_search(reply.out, match, std::regex(R"(\(uint32 (\d+),\))")))
         return std::nullopt;
     return std::stoi(match[1]);
+}
+
+bool Session::answer_starts(const std::string& how) const {
+    return call_backend({"org.deviv.Test.Answer", how}).exit_status == 0;
 }
 
 std::optional<std::string> Session::paste_on_wayland() const {

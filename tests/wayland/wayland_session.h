@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "commands.h"
+
 namespace wayland_test {
 
 class Session {
@@ -33,11 +35,17 @@ public:
     // backend did not answer.
     std::optional<int> stop_casts() const;
 
+    // How the portal backend answers later requests to start a cast, as the
+    // user answers its dialog: "grant", "refuse", "cancel", or "hold" (no
+    // answer yet; those held are answered by the next other answer).
+    bool answer_starts(const std::string& how) const;
+
     // What a native Wayland client gets when it pastes text (wl-paste).
     std::optional<std::string> paste_on_wayland() const;
 
 private:
     explicit Session(std::string folder);
+    x11test::Output call_backend(const std::vector<std::string>& method_and_arguments) const;
 
     std::string m_folder;
     std::vector<std::string> m_environment, m_without_portal;
