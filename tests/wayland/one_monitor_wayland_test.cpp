@@ -200,7 +200,7 @@ TEST_F(WaylandOneMonitorRestore, ADamagedOrForgottenTokenMeansOneNewRequest) {
         const char* name;
         std::string content;
     } tokens[] = {
-        {"damaged", std::string("\xff\x00\x01 not a token\n", 17)},
+        {"damaged", std::string("\xff\x00\x01 not a token\n", 16)},
         {"unknown to the portal", "0c8a1d2e-5b7f-4e53-9a51-7d2f3c1e9b04\n"},
     };
     for (const auto& token : tokens) {
