@@ -46,8 +46,7 @@ depends=$(field Depends)
 echo "Depends: $depends"
 # dpkg-shlibdeps gives each library package a minimum version; a hand-written
 # line would not have them.
-for library in libqt6widgets6 libqt6gui6 libqt6core6 libqt6dbus6 libpipewire-0.3-0 libx11-6 libxi6 libxrandr2 libc6 \
-    libstdc++6; do
+for library in libqt6widgets6 libqt6gui6 libqt6core6 libqt6dbus6 libx11-6 libxi6 libxrandr2 libc6 libstdc++6; do
     echo "$depends" | tr ',' '\n' | awk -v lib="$library" '$1 == lib && $2 == "(>=" { found = 1 } END { exit !found }' ||
         fail "Depends does not name $library with a minimum version"
 done

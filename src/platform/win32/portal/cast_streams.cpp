@@ -1,6 +1,5 @@
 #include "platform/win32/portal/cast_streams.h"
 
-#include <pipewire/pipewire.h>
 #include <spa/buffer/meta.h>
 #include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>
@@ -11,8 +10,13 @@
 #include <unistd.h>
 #include <utility>
 
+#include "platform/win32/portal/pipewire_library.h"
+
 namespace portal {
 namespace {
+
+// Loaded by connect(), before anything here runs.
+const PipeWireLibrary& pw() { return *PipeWireLibrary::get(); }
 
 // mutter sends its cursor metadata at a fixed size, made for a 384x384 sprite,
 // and a consumer whose range does not reach it gets no cursor at all.
@@ -83,7 +87,7 @@ struct CastStreams::Stream {
     // the one before, which goes back to the compositor with all the others.
     void process() {
         std::vector<pw_buffer*> buffers;
-        while (pw_buffer* buffer = pw_stream_dequeue_buffer(stream)) buffers.push_back(buffer);
+        while (pw_buffer* buffer = pw().pw_stream_dequeue_buffer(stream)) buffers.push_back(buffer);
         pw_buffer* newest = nullptr;
         Frame newest_frame;
         for (pw_buffer* buffer : buffers) {
@@ -103,8 +107,8 @@ struct CastStreams::Stream {
         }
         // Only this thread changes which buffer is held: no lock to read it.
         for (pw_buffer* buffer : buffers)
-            if (buffer != held) pw_stream_queue_buffer(stream, buffer);
-        if (replaced) pw_stream_queue_buffer(stream, replaced);
+            if (buffer != held) pw().pw_stream_queue_buffer(stream, buffer);
+        if (replaced) pw().pw_stream_queue_buffer(stream, replaced);
     }
 
     // PipeWire takes a buffer back (the format changed, or the stream goes).
@@ -147,7 +151,7 @@ struct CastStreams::Stream {
             &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Cursor),
             SPA_PARAM_META_size,
             SPA_POD_CHOICE_RANGE_Int(cursor_meta_size(64, 64), cursor_meta_size(1, 1), cursor_meta_size(512, 512))));
-        pw_stream_update_params(stream, params, 3);
+        pw().pw_stream_update_params(stream, params, 3);
     }
 };
 
@@ -181,21 +185,19 @@ void on_state_changed(void* data, pw_stream_state, pw_stream_state state, const 
 CastStreams::CastStreams() : m_listeners(std::make_unique<Listeners>()) {}
 
 std::unique_ptr<CastStreams> CastStreams::connect(int remote_fd, const std::vector<uint32_t>& nodes) {
-    static const bool initialised = [] {
-        pw_init(nullptr, nullptr);
-        return true;
-    }();
-    (void)initialised;
-
+    if (!PipeWireLibrary::get()) {
+        close(remote_fd);
+        return nullptr;
+    }
     std::unique_ptr<CastStreams> streams(new CastStreams);
     CastStreams& self = *streams;
-    self.m_loop = pw_thread_loop_new("deviv-cast", nullptr);
+    self.m_loop = pw().pw_thread_loop_new("deviv-cast", nullptr);
     if (!self.m_loop) {
         close(remote_fd);
         return nullptr;
     }
-    self.m_context = pw_context_new(pw_thread_loop_get_loop(self.m_loop), nullptr, 0);
-    if (!self.m_context || pw_thread_loop_start(self.m_loop) < 0) {
+    self.m_context = pw().pw_context_new(pw().pw_thread_loop_get_loop(self.m_loop), nullptr, 0);
+    if (!self.m_context || pw().pw_thread_loop_start(self.m_loop) < 0) {
         close(remote_fd);
         return nullptr;
     }
@@ -218,8 +220,8 @@ std::unique_ptr<CastStreams> CastStreams::connect(int remote_fd, const std::vect
     listeners.stream_events.process = on_process;
     listeners.stream_events.remove_buffer = on_remove_buffer;
 
-    pw_thread_loop_lock(self.m_loop);
-    self.m_core = pw_context_connect_fd(self.m_context, remote_fd, nullptr, 0);
+    pw().pw_thread_loop_lock(self.m_loop);
+    self.m_core = pw().pw_context_connect_fd(self.m_context, remote_fd, nullptr, 0);
     if (self.m_core) {
         pw_core_add_listener(self.m_core, &listeners.core, &listeners.core_events, &self);
         self.m_registry = pw_core_get_registry(self.m_core, PW_VERSION_REGISTRY, 0);
@@ -228,14 +230,14 @@ std::unique_ptr<CastStreams> CastStreams::connect(int remote_fd, const std::vect
             auto& stream = *self.m_streams.emplace_back(std::make_unique<Stream>());
             stream.owner = &self;
             stream.node = node;
-            stream.stream = pw_stream_new(self.m_core, "deviv",
-                                          pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
-                                                            PW_KEY_MEDIA_ROLE, "Screen", nullptr));
+            stream.stream = pw().pw_stream_new(self.m_core, "deviv",
+                                               pw().pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY,
+                                                                      "Capture", PW_KEY_MEDIA_ROLE, "Screen", nullptr));
             if (!stream.stream) {
                 stream.ended = true;
                 continue;
             }
-            pw_stream_add_listener(stream.stream, &stream.listener, &listeners.stream_events, &stream);
+            pw().pw_stream_add_listener(stream.stream, &stream.listener, &listeners.stream_events, &stream);
 
             uint8_t bytes[1024];
             spa_pod_builder builder = SPA_POD_BUILDER_INIT(bytes, sizeof bytes);
@@ -252,22 +254,23 @@ std::unique_ptr<CastStreams> CastStreams::connect(int remote_fd, const std::vect
                 SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&rate_default, &rate_min, &rate_max)));
             const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
                                                             PW_STREAM_FLAG_DONT_RECONNECT);
-            if (pw_stream_connect(stream.stream, PW_DIRECTION_INPUT, node, flags, &format, 1) < 0) stream.ended = true;
+            if (pw().pw_stream_connect(stream.stream, PW_DIRECTION_INPUT, node, flags, &format, 1) < 0)
+                stream.ended = true;
         }
     }
-    pw_thread_loop_unlock(self.m_loop);
+    pw().pw_thread_loop_unlock(self.m_loop);
     if (!self.m_core) return nullptr;
     return streams;
 }
 
 CastStreams::~CastStreams() {
-    if (m_loop) pw_thread_loop_stop(m_loop);
+    if (m_loop) pw().pw_thread_loop_stop(m_loop);
     for (const auto& stream : m_streams)
-        if (stream->stream) pw_stream_destroy(stream->stream);
-    if (m_registry) pw_proxy_destroy(reinterpret_cast<pw_proxy*>(m_registry));
-    if (m_core) pw_core_disconnect(m_core);
-    if (m_context) pw_context_destroy(m_context);
-    if (m_loop) pw_thread_loop_destroy(m_loop);
+        if (stream->stream) pw().pw_stream_destroy(stream->stream);
+    if (m_registry) pw().pw_proxy_destroy(reinterpret_cast<pw_proxy*>(m_registry));
+    if (m_core) pw().pw_core_disconnect(m_core);
+    if (m_context) pw().pw_context_destroy(m_context);
+    if (m_loop) pw().pw_thread_loop_destroy(m_loop);
 }
 
 void CastStreams::end_all() {
