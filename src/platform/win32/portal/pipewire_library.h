@@ -18,7 +18,8 @@ namespace portal {
     F(pw_stream_dequeue_buffer) F(pw_stream_queue_buffer) F(pw_stream_destroy)
 
 struct PipeWireLibrary {
-#define DEVIV_PIPEWIRE_MEMBER(name) decltype(&::name) name;
+// The second name declares the member: it cannot stand in parentheses.
+#define DEVIV_PIPEWIRE_MEMBER(name) decltype(&::name) name;  // NOLINT(bugprone-macro-parentheses)
     DEVIV_PIPEWIRE_FUNCTIONS(DEVIV_PIPEWIRE_MEMBER)
 #undef DEVIV_PIPEWIRE_MEMBER
 
