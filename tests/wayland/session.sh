@@ -50,41 +50,11 @@ done
 portal_name=org.freedesktop.impl.portal.desktop.devivtest
 desktop_name=devivtest
 
-# Is PID still the process we started, and not a recycled pid?
-is_ours() {
-    [ -r "/proc/$1/cmdline" ] || return 1
-    tr '\0' ' ' < "/proc/$1/cmdline" | grep -q -e "$2"
-}
+. "$here/../started_processes.sh"
 
 stop_session() {
-    [ -f "$state/pids" ] || return 0
-    # Last started first: clients before the compositor, the buses last.
-    for entry in $(tac "$state/pids"); do
-        pid=${entry%%:*}
-        name=${entry#*:}
-        is_ours "$pid" "$name" || continue
-        kill -TERM "$pid" 2>/dev/null || true
-        tries=0
-        while is_ours "$pid" "$name" && [ $tries -lt 50 ]; do
-            sleep 0.1
-            tries=$((tries + 1))
-        done
-        if is_ours "$pid" "$name"; then
-            kill -KILL "$pid" 2>/dev/null || true
-        fi
-    done
-    rm -f "$state/pids" "$state/env" "$state/env-noportal"
-}
-
-wait_for() {  # wait_for TENTHS COMMAND...: poll until COMMAND succeeds
-    tenths=$1
-    shift
-    while [ "$tenths" -gt 0 ]; do
-        if "$@"; then return 0; fi
-        sleep 0.1
-        tenths=$((tenths - 1))
-    done
-    return 1
+    stop_started
+    rm -f "$state/env" "$state/env-noportal" "$state/display"
 }
 
 fail() {

@@ -158,39 +158,7 @@ void WaylandPicker::expect_refusal_message(const std::string& log_suffix, const 
 }
 
 void WaylandPicker::expect_magnifier_shows_pattern_around(::Window magnifier, Point pointer) {
-    desktop_->move_pointer(pointer);
-    const auto screen = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= desktop_->width() || y >= desktop_->height()) return kBlack;
-        return pattern_colour({x, y});
-    };
-    const Rect box = kZoomBox;  // unscaled: the program runs at one device pixel a pixel here
-    const ZoomPicture picture(box.width - 2, box.height - 2);
-    Capture expected{box.width, box.height, {}};
-    for (int y = 0; y < box.height; ++y)
-        for (int x = 0; x < box.width; ++x) {
-            const bool on_border = x == 0 || y == 0 || x == box.width - 1 || y == box.height - 1;
-            expected.pixels.push_back(on_border ? kBlack : picture.at(x - 1, y - 1, pointer, screen));
-        }
-
-    const Point origin = desktop_->origin_on_root(magnifier);
-    const Rect on_root{origin.x + box.x, origin.y + box.y, box.width, box.height};
-    Capture shown;
-    if (wait_until([&] {
-            shown = desktop_->read(on_root);
-            return shown.pixels == expected.pixels;
-        }))
-        return;
-    std::ostringstream differences;
-    std::size_t count = 0;
-    for (int y = 0; y < box.height; ++y)
-        for (int x = 0; x < box.width; ++x) {
-            if (shown.at(x, y) == expected.at(x, y)) continue;
-            if (++count <= 8)
-                differences << "\n  picture pixel " << x - 1 << "," << y - 1 << ": " << shown.at(x, y)
-                            << ", expected " << expected.at(x, y);
-        }
-    ADD_FAILURE() << "pointer at " << print(pointer) << ": " << count << " of " << shown.pixels.size()
-                  << " pixels of the picture box differ" << differences.str() << "\nit holds " << describe(shown);
+    expect_magnifier_shows(magnifier, pointer, [](int x, int y) { return pattern_colour({x, y}); });
 }
 
 }  // namespace wayland_test

@@ -253,12 +253,20 @@ protected:
         // More than the 11x5 source pixels the picture enlarges at each scale.
         const Patch patch{7 * scale_, 4 * scale_};
         ASSERT_NO_FATAL_FAILURE(paint(patch.blocks(*desktop_, pointer)));
+        expect_magnifier_shows(magnifier, pointer,
+                               [&](int x, int y) { return patch.colour(x - pointer.x, y - pointer.y); });
+    }
+
+    // Rests the pointer there and compares every pixel of the picture box,
+    // border included, with what the magnifier must draw of a screen whose
+    // pixels `shows` gives.
+    void expect_magnifier_shows(::Window magnifier, Point pointer, const std::function<Rgb(int, int)>& shows) {
         desktop_->move_pointer(pointer);
 
         // The screen as the magnifier reads it: off the root is black.
         const auto screen = [&](int x, int y) {
             if (x < 0 || y < 0 || x >= desktop_->width() || y >= desktop_->height()) return kBlack;
-            return patch.colour(x - pointer.x, y - pointer.y);
+            return shows(x, y);
         };
         const int border = scale_;
         const Rect box{kZoomBox.x * scale_, kZoomBox.y * scale_, kZoomBox.width * scale_, kZoomBox.height * scale_};

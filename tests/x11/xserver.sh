@@ -34,41 +34,12 @@ for arg in "$@"; do
     esac
 done
 
-# Is PID still the process we started, and not a recycled pid?
-is_ours() {
-    [ -r "/proc/$1/cmdline" ] || return 1
-    tr '\0' ' ' < "/proc/$1/cmdline" | grep -q -e "$2"
-}
+. "$(dirname "$0")/../started_processes.sh"
 
 stop_servers() {
-    [ -f "$state/pids" ] || return 0
-    # Window manager first, so that it does not complain about the server going away.
-    for entry in $(tac "$state/pids"); do
-        pid=${entry%%:*}
-        name=${entry#*:}
-        is_ours "$pid" "$name" || continue
-        kill -TERM "$pid" 2>/dev/null || true
-        tries=0
-        while is_ours "$pid" "$name" && [ $tries -lt 50 ]; do
-            sleep 0.1
-            tries=$((tries + 1))
-        done
-        if is_ours "$pid" "$name"; then
-            kill -KILL "$pid" 2>/dev/null || true
-        fi
-    done
-    rm -f "$state/pids" "$state/display"
-}
-
-wait_for() {  # wait_for TENTHS COMMAND...: poll until COMMAND succeeds
-    tenths=$1
-    shift
-    while [ "$tenths" -gt 0 ]; do
-        if "$@"; then return 0; fi
-        sleep 0.1
-        tenths=$((tenths - 1))
-    done
-    return 1
+    # The window manager goes first, so that it does not complain about the server going away.
+    stop_started
+    rm -f "$state/display"
 }
 
 display_announced() { grep -q '^[0-9][0-9]*$' "$state/displayfd" 2>/dev/null; }
