@@ -34,7 +34,6 @@ public:
     }
     void add_without_picture() { m_frames.emplace_back(std::nullopt); }
 
-    std::size_t count() const override { return m_frames.size(); }
     bool read(std::size_t stream, const std::function<void(const Frame&)>& reader) const override {
         if (!m_frames.at(stream)) return false;
         reader(*m_frames[stream]);

@@ -25,7 +25,6 @@ struct CursorReport {
 class Pictures {
 public:
     virtual ~Pictures() = default;
-    virtual std::size_t count() const = 0;
     // Calls reader with the stream's newest picture; false when it has none
     // (none came yet, or the stream ended).
     virtual bool read(std::size_t stream, const std::function<void(const Frame&)>& reader) const = 0;

@@ -79,6 +79,7 @@ void CastScreen::granted(const Granted& granted) {
     for (const CastStream& stream : granted.streams) nodes.push_back(stream.node);
     m_streams = CastStreams::connect(granted.remote_fd, nodes);
     if (!m_streams) {
+        m_request->close_session();
         refused({"PipeWire, which carries the screen cast, could not be reached"});
         return;
     }
@@ -95,6 +96,7 @@ void CastScreen::refused(const Refusal& refusal) {
 void CastScreen::end() {
     if (!m_streams) return;
     m_streams.reset();
+    m_request->close_session();
     tell(QStringLiteral("the desktop has stopped sharing the screen; the readouts can no longer read it"));
 }
 

@@ -28,7 +28,7 @@ public:
     CastStreams(const CastStreams&) = delete;
     CastStreams& operator=(const CastStreams&) = delete;
 
-    std::size_t count() const override { return m_streams.size(); }
+    std::size_t count() const { return m_streams.size(); }
     bool read(std::size_t stream, const std::function<void(const Frame&)>& reader) const override;
     CursorReport cursor(std::size_t stream) const;
     // Every stream has ended: its node went away, or the connection broke.

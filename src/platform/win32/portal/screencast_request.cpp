@@ -134,9 +134,7 @@ void ScreenCastRequest::on_response(uint response, const QVariantMap& results) {
         if (m_token && m_step != Step::CreateSession) {
             forget_restore_token();
             m_token.reset();
-            QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(kService, m_session, kSession,
-                                                                              QStringLiteral("Close")),
-                                               QDBus::NoBlock);
+            close_session();
             create_session();
             return;
         }
@@ -199,11 +197,16 @@ void ScreenCastRequest::on_session_closed() {
 void ScreenCastRequest::refuse(const std::string& reason) {
     if (m_finished) return;
     m_finished = true;
-    if (!m_session.isEmpty())
-        QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(kService, m_session, kSession,
-                                                                          QStringLiteral("Close")),
-                                           QDBus::NoBlock);
+    close_session();
     m_failed({reason});
+}
+
+void ScreenCastRequest::close_session() {
+    if (m_session.isEmpty()) return;
+    QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(kService, m_session, kSession,
+                                                                      QStringLiteral("Close")),
+                                       QDBus::NoBlock);
+    m_session.clear();
 }
 
 }  // namespace portal

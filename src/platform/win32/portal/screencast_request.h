@@ -47,6 +47,10 @@ public:
     // Called when the portal closes the session (the user stopped the sharing).
     void when_closed(std::function<void()> closed) { m_closed = std::move(closed); }
 
+    // Ends the cast on the desktop's side too, so that it no longer says the
+    // screen is being shared.
+    void close_session();
+
 private slots:
     void on_response(uint response, const QVariantMap& results);
     void on_session_closed();
