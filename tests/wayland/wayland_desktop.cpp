@@ -61,17 +61,22 @@ void WaylandDesktop::key(unsigned keycode, bool press) const {
     command(text);
 }
 
+std::optional<Point> WaylandDesktop::wait_for_xwayland_pointer(Point p) const {
+    Point known;
+    if (x11test::wait_until([&] {
+            known = x11test::Desktop::pointer();
+            return known.x == p.x && known.y == p.y;
+        }))
+        return std::nullopt;
+    return known;
+}
+
 void WaylandDesktop::click(Point p) const {
     move_pointer(p);
     // mutter hands the pointer to the surface under it when it next repicks,
     // which a busy compositor does late: a press sent before that goes to the
-    // surface the pointer was over. Xwayland knows the pointer once it has it.
-    x11test::wait_until(
-        [&] {
-            const x11test::Point known = x11test::Desktop::pointer();
-            return known.x == p.x && known.y == p.y;
-        },
-        std::chrono::seconds(2));
+    // surface the pointer was over.
+    wait_for_xwayland_pointer(p);
     command("click");
 }
 

@@ -4,6 +4,7 @@
 // since XTest on Xwayland never reaches the compositor's pointer.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "x_desktop.h"
@@ -28,6 +29,9 @@ public:
     void move_pointer(x11test::Point root_point) const override;
     // Where the pointer was last sent: Xwayland knows it only over its own windows.
     x11test::Point pointer() const override;
+    // Waits until Xwayland has the pointer there, which it has only once mutter
+    // has handed it to an X11 window under it; where Xwayland has it, if not.
+    std::optional<x11test::Point> wait_for_xwayland_pointer(x11test::Point root_point) const;
     void key(unsigned keycode, bool press) const override;
     void click(x11test::Point root_point) const override;
 

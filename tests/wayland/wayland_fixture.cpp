@@ -107,9 +107,8 @@ WaylandPicker::Reference WaylandPicker::reference_readouts(const std::vector<Poi
         // jump is one motion, so the first change the row shows is its.
         const Capture before = desktop_->read(on_root(kPositionRow));
         desktop_->move_pointer(p);
-        Point seen;
-        if (!wait_until([&] { return seen = desktop_->Desktop::pointer(), seen.x == p.x && seen.y == p.y; })) {
-            ADD_FAILURE() << "Xwayland has the pointer at " << print(seen) << ", not " << print(p);
+        if (const std::optional<Point> elsewhere = wayland().wait_for_xwayland_pointer(p)) {
+            ADD_FAILURE() << "Xwayland has the pointer at " << print(*elsewhere) << ", not " << print(p);
             return reference;
         }
         if (!wait_until([&] { return desktop_->read(on_root(kPositionRow)).pixels != before.pixels; })) {
