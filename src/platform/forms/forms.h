@@ -10,6 +10,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -257,12 +258,15 @@ public:
     // closed or a run-time error ends the program; returns the exit status.
     template <class F>
     int run() {
+        if (m_finished) return *m_finished;
         dispatch([] { instance<F>().Show(); });
         return exec(instance<F>());
     }
 
 private:
     int exec(Form& startup);
+    // The exit status when the command line was answered without a window.
+    std::optional<int> m_finished;
 };
 
 }  // namespace forms

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/forms/forms.h"
+#include "platform/forms/qt/command_line.h"
 #include "platform/forms/qt/native_control.h"
 #include "platform/win32/gdi/objects.h"
 
@@ -74,6 +75,8 @@ Application::Application(int& argc, char** argv) {
     // The screen is read and windows are placed through X11, so under a Wayland
     // session our windows are X11 windows too, unless the caller chose otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    m_finished = answer_before_start(argc, argv);
+    if (m_finished) return;
     // Qt's xcb backing store waits for the X server after every repaint when it
     // shares memory with it (a GetInputFocus round trip), which the picker's
     // labels and the magnifier pay many times a second. Our windows are small:
@@ -82,6 +85,7 @@ Application::Application(int& argc, char** argv) {
     QApplication::setStyle("Fusion");
     g_application = new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    m_finished = refuse_leftovers(argc, argv);
 }
 
 Application::~Application() {

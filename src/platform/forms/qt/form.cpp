@@ -1,13 +1,11 @@
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <optional>
 
 #include "platform/forms/forms.h"
 #include "platform/forms/qt/appearance.h"
-#include "platform/forms/qt/frame_extents.h"
+#include "platform/forms/qt/window_manager.h"
 #include "platform/forms/qt/native_control.h"
 
 namespace forms {
@@ -29,7 +27,7 @@ protected:
 
 FormWindow& window_of(const Control& form) { return static_cast<FormWindow&>(*form.native().widget); }
 
-// A borderless form is a utility window, which taskbars leave out.
+// A borderless form is a frameless utility window.
 Qt::WindowFlags window_flags(const FormSettings& settings) {
     if (settings.borderless) return Qt::Tool | Qt::FramelessWindowHint;
     return Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -47,8 +45,6 @@ QWidget* make_window(const FormSettings& settings) {
     window->setFont(to_qfont(kDefaultFont));
     return window;
 }
-
-QPoint primary_origin() { return QGuiApplication::primaryScreen()->geometry().topLeft(); }
 
 // The outer rectangle in device pixels, relative to the primary monitor. Qt
 // keeps a screen's top-left where it is and scales positions from there; the
@@ -68,8 +64,10 @@ void move_outer(QWidget& window, std::optional<Twips> left, std::optional<Twips>
     const double scale = device_scale();
     const QMargins frame = frame_extents(window);
     const QRect outer = outer_rect(window, frame);
-    const double outer_x = left ? device_pixels_from_twips(*left, scale) : outer.x();
-    const double outer_y = top ? device_pixels_from_twips(*top, scale) : outer.y();
+    // The outer edge lands on a device pixel first: the frame is whole pixels,
+    // so the result does not depend on the frame's parity.
+    const int32_t outer_x = left ? round_to_int32(device_pixels_from_twips(*left, scale)) : outer.x();
+    const int32_t outer_y = top ? round_to_int32(device_pixels_from_twips(*top, scale)) : outer.y();
     const QPoint client(round_to_int32((outer_x + frame.left()) / scale), round_to_int32((outer_y + frame.top()) / scale));
     window.setGeometry(QRect(client + primary_origin(), window.size()));
 }
@@ -86,7 +84,7 @@ Twips Form::Height() const { return twips_from_device_pixels(outer_rect(*native(
 void Form::Left(Twips value) { move_outer(*native().widget, value, std::nullopt); }
 void Form::Top(Twips value) { move_outer(*native().widget, std::nullopt, value); }
 
-win32::HWND Form::hWnd() const { return reinterpret_cast<win32::HWND>(native().widget->winId()); }
+win32::HWND Form::hWnd() const { return reinterpret_cast<win32::HWND>(native_window(*native().widget)); }
 
 int16_t Form::WindowState() const {
     const Qt::WindowStates state = native().widget->windowState();
@@ -96,7 +94,11 @@ int16_t Form::WindowState() const {
 }
 
 bool Form::Visible() const { return native().widget->isVisible(); }
-void Form::Show() { native().widget->show(); }
+void Form::Show() {
+    QWidget& window = *native().widget;
+    if (!window.isVisible() && window.windowFlags().testFlag(Qt::FramelessWindowHint)) keep_off_taskbars(window);
+    window.show();
+}
 void Form::Hide() { native().widget->hide(); }
 
 void Form::when_closed(std::function<void()> action) { window_of(*this).closed = std::move(action); }

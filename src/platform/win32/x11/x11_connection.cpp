@@ -1,28 +1,13 @@
 #include "platform/win32/x11/x11_connection.h"
 
 #include <X11/XKBlib.h>
-#include <X11/Xatom.h>
 #include <X11/extensions/XInput2.h>
-#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 
-#include <algorithm>
 #include <bit>
-#include <vector>
 
 namespace x11 {
 namespace {
-
-::Display* g_ours = nullptr;
-XErrorHandler g_previous_handler = nullptr;
-
-// Xlib's handler is process-wide. A failed request of ours must not end the
-// process: the call that made it reports failure instead. Errors on other
-// connections (the toolkit's) go to whoever handled them before us.
-int on_error(::Display* display, XErrorEvent* error) {
-    if (display == g_ours) return 0;
-    return g_previous_handler ? g_previous_handler(display, error) : 0;
-}
 
 uint8_t channel(unsigned long pixel, unsigned long mask) {
     if (mask == 0) return 0;
@@ -35,35 +20,16 @@ uint8_t channel(unsigned long pixel, unsigned long mask) {
 
 Connection* Connection::get() {
     static Connection* connection = [] () -> Connection* {
-        ::Display* display = XOpenDisplay(nullptr);
-        return display ? new Connection(display) : nullptr;
+        x11desktop::Desktop* desktop = x11desktop::Desktop::get();
+        return desktop ? new Connection(*desktop) : nullptr;
     }();
     return connection;
 }
 
-Connection::Connection(::Display* display)
-    : m_display(display), m_root(DefaultRootWindow(display)), m_visual(DefaultVisual(display, DefaultScreen(display))) {
-    g_ours = display;
-    g_previous_handler = XSetErrorHandler(on_error);
-    int error_base = 0;
-    if (XRRQueryExtension(display, &m_randr_event_base, &error_base))
-        XRRSelectInput(display, m_root, RRScreenChangeNotifyMask);
-    read_monitors();
+Connection::Connection(x11desktop::Desktop& desktop)
+    : m_desktop(desktop), m_display(desktop.display()), m_root(desktop.root()),
+      m_visual(DefaultVisual(m_display, DefaultScreen(m_display))) {
     listen_to_keys();
-}
-
-void Connection::read_monitors() {
-    m_origin_x = m_origin_y = 0;
-    if (m_randr_event_base < 0) return;
-    int count = 0;
-    XRRMonitorInfo* monitors = XRRGetMonitors(m_display, m_root, True, &count);
-    for (int i = 0; i < count; ++i) {
-        if (monitors[i].primary) {
-            m_origin_x = monitors[i].x;
-            m_origin_y = monitors[i].y;
-        }
-    }
-    if (monitors) XRRFreeMonitors(monitors);
 }
 
 // Raw key events on the root window reach every client that asks, without a
@@ -124,11 +90,7 @@ void Connection::pump() {
 }
 
 void Connection::handle(XEvent& event) {
-    if (m_randr_event_base >= 0 && event.type == m_randr_event_base + RRScreenChangeNotify) {
-        XRRUpdateConfiguration(&event);  // keeps DisplayWidth/Height current
-        read_monitors();
-        return;
-    }
+    if (m_desktop.take_event(event)) return;
     XGenericEventCookie& cookie = event.xcookie;
     if (cookie.type != GenericEvent || cookie.extension != m_xinput_opcode) return;
     if (!XGetEventData(m_display, &cookie)) return;
@@ -148,48 +110,6 @@ bool Connection::take_space_press() {
     const bool pressed = m_space_pressed;
     m_space_pressed = false;
     return pressed;
-}
-
-bool Connection::keep_above(::Window window) {
-    if (!m_wm_state) {
-        m_wm_state = XInternAtom(m_display, "_NET_WM_STATE", False);
-        m_wm_state_above = XInternAtom(m_display, "_NET_WM_STATE_ABOVE", False);
-    }
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(m_display, window, &attributes)) return false;
-
-    std::vector<Atom> states;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, left = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(m_display, window, m_wm_state, 0, 64, False, XA_ATOM, &type, &format, &count, &left,
-                           &data) == Success && data) {
-        if (format == 32) states.assign(reinterpret_cast<Atom*>(data), reinterpret_cast<Atom*>(data) + count);
-        XFree(data);
-    }
-    // Already on top: asking again would make some window managers restack it.
-    if (std::find(states.begin(), states.end(), m_wm_state_above) != states.end()) return true;
-
-    if (attributes.map_state == IsUnmapped) {
-        // A withdrawn window sets its state itself; the window manager reads it on
-        // mapping. A message now would map nothing and be forgotten.
-        states.push_back(m_wm_state_above);
-        XChangeProperty(m_display, window, m_wm_state, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(states.data()), static_cast<int>(states.size()));
-    } else {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = m_wm_state;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = 1;  // add
-        event.xclient.data.l[1] = static_cast<long>(m_wm_state_above);
-        event.xclient.data.l[3] = 1;  // asked by an application
-        XSendEvent(m_display, m_root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    }
-    XFlush(m_display);
-    return true;
 }
 
 }  // namespace x11

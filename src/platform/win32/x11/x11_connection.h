@@ -5,8 +5,9 @@
 // and GetAsyncKeyState(VK_SPACE). Not: other keys (they read as up), drawing onto
 // the screen or a window, moving or restacking windows.
 //
-// Screen coordinates are relative to the RandR primary monitor (the root window's
-// origin when there is none), so monitors left of or above it are negative.
+// It reads over the desktop's connection (platform/x11desktop), so that the
+// screen, the keys and the windows are all on one server, and counts from its
+// primary monitor.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -14,19 +15,20 @@
 #include <cstdint>
 
 #include "platform/devivref.h"
+#include "platform/x11desktop/desktop.h"
 
 namespace x11 {
 
 class Connection {
 public:
-    // Opened on first use; nullptr when no X server can be reached.
+    // Made on first use; nullptr when no X server can be reached.
     static Connection* get();
 
     ::Display* display() const { return m_display; }
     ::Window root() const { return m_root; }
 
-    int32_t origin_x() const { return m_origin_x; }
-    int32_t origin_y() const { return m_origin_y; }
+    int32_t origin_x() const { return m_desktop.primary_origin().x; }
+    int32_t origin_y() const { return m_desktop.primary_origin().y; }
     int32_t root_width() const;
     int32_t root_height() const;
     bool on_root(int32_t root_x, int32_t root_y) const;
@@ -45,24 +47,21 @@ public:
 
     // Puts a window in the always-on-top band (EWMH _NET_WM_STATE_ABOVE) without
     // mapping, moving or raising it. False when the window is gone.
-    bool keep_above(::Window window);
+    bool keep_above(::Window window) { return m_desktop.keep_above(window); }
 
 private:
-    explicit Connection(::Display* display);
-    void read_monitors();
+    explicit Connection(x11desktop::Desktop& desktop);
     void listen_to_keys();
     void handle(XEvent& event);
 
+    x11desktop::Desktop& m_desktop;
     ::Display* m_display;
     ::Window m_root;
     Visual* m_visual;
-    int32_t m_origin_x = 0, m_origin_y = 0;
-    int m_randr_event_base = -1;
     int m_xinput_opcode = -1;
     unsigned m_space_keycode = 0;
     bool m_space_down = false;
     bool m_space_pressed = false;
-    Atom m_wm_state = 0, m_wm_state_above = 0;
 };
 
 }  // namespace x11

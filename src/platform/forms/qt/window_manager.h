@@ -1,0 +1,30 @@
+// What the X11 desktop says about our top-level windows, asked over its
+// connection (platform/x11desktop) once Qt's requests have reached the server.
+#pragma once
+
+#include <QMargins>
+#include <QPoint>
+#include <QWindow>
+
+class QWidget;
+
+namespace forms {
+
+// The window's X11 id, for requests on another connection: the window is on
+// the server by then.
+WId native_window(QWidget& window);
+
+// The window manager's frame around a top-level window, so that a form's
+// geometry can be its outer rectangle even before the window is first shown.
+// Zero without an X11 window manager (offscreen, or a bare X server).
+QMargins frame_extents(QWidget& window);
+
+// Where coordinates count from: the X11 desktop's primary monitor, or Qt's
+// primary screen on another platform.
+QPoint primary_origin();
+
+// A borderless form stays off taskbars and pagers; every window manager is
+// told so, not only those that leave utility windows out by themselves.
+void keep_off_taskbars(QWidget& window);
+
+}  // namespace forms

@@ -1,0 +1,59 @@
+// EWMH window states (_NET_WM_STATE) that a window keeps through its mappings.
+#include <X11/Xatom.h>
+
+#include <algorithm>
+
+#include "platform/x11desktop/desktop.h"
+
+namespace x11desktop {
+
+void Desktop::send_state_message(::Window window, ::Atom first, ::Atom second) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = atom("_NET_WM_STATE");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1;  // add
+    event.xclient.data.l[1] = static_cast<long>(first);
+    event.xclient.data.l[2] = static_cast<long>(second);
+    event.xclient.data.l[3] = 1;  // asked by an application
+    XSendEvent(m_display, m_root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+bool Desktop::add_states(::Window window, std::initializer_list<const char*> names) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(m_display, window, &attributes)) return false;
+    const ::Atom property = atom("_NET_WM_STATE");
+    // Withdrawn is no WM_STATE, whatever the map state: a window its manager
+    // minimised or hid on another workspace is unmapped but still managed, and
+    // its manager ignores the property there.
+    const ::Atom wm_state = atom("WM_STATE");
+    if (read_property(window, wm_state, wm_state, 2).empty()) {
+        std::vector<long> states = read_property(window, property, XA_ATOM);
+        for (const char* name : names) {
+            const auto state = static_cast<long>(atom(name));
+            if (std::find(states.begin(), states.end(), state) == states.end()) states.push_back(state);
+        }
+        XChangeProperty(m_display, window, property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(states.data()), static_cast<int>(states.size()));
+    } else {
+        std::vector<::Atom> atoms;
+        for (const char* name : names) atoms.push_back(atom(name));
+        for (size_t i = 0; i < atoms.size(); i += 2)
+            send_state_message(window, atoms[i], i + 1 < atoms.size() ? atoms[i + 1] : None);
+    }
+    // Handled before the toolkit, on its own connection, reads the states to
+    // add its own on mapping.
+    XSync(m_display, False);
+    return true;
+}
+
+bool Desktop::keep_above(::Window window) {
+    const std::vector<long> states = read_property(window, atom("_NET_WM_STATE"), XA_ATOM);
+    // Already on top: asking again would make some window managers restack it.
+    if (std::find(states.begin(), states.end(), static_cast<long>(atom("_NET_WM_STATE_ABOVE"))) != states.end())
+        return true;
+    return add_states(window, {"_NET_WM_STATE_ABOVE"});
+}
+
+}  // namespace x11desktop
