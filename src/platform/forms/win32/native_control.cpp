@@ -1,11 +1,14 @@
 #include "platform/forms/win32/native_control.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace forms {
 
 Control::Control(std::unique_ptr<NativeControl> native) : m_native(std::move(native)) {}
-Control::~Control() = default;
+// Before the native object goes: the destructor of a derived native control
+// has freed its members by the time the base's destructor runs.
+Control::~Control() { m_native->destroy_window(); }
 
 NativeControl::NativeControl(HWND window) : form(window), window(window) {}
 
@@ -19,7 +22,15 @@ NativeControl::NativeControl(Control& container_control, Rect place, HWND window
 
 NativeControl::~NativeControl() {
     if (container) std::erase(container->drawn, this);
-    if (window) DestroyWindow(window);
+}
+
+// Destroying a window sends it messages (a form that was active gets
+// WM_ACTIVATE): they reach the default procedures, not this object.
+void NativeControl::destroy_window() {
+    if (!window) return;
+    release_window();
+    SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+    DestroyWindow(std::exchange(window, nullptr));
 }
 
 RECT NativeControl::rect_on_form() const {

@@ -45,6 +45,13 @@ struct NativeControl {
     // A drawn control: the form paints it and passes clicks on it.
     void draw_on_form();
 
+    // Destroys the window while this object is still whole: its procedure
+    // lets go of the object first, and what the window draws with (fonts,
+    // brushes, bitmaps) goes only with the object, after the window.
+    void destroy_window();
+    // Gives back what the control changed in its window besides the user data.
+    virtual void release_window() {}
+
     // The top drawn control at a point of this container's client area.
     NativeControl* drawn_at(POINT point);
     // Paints the drawn controls in this container, bottom of the pile first.

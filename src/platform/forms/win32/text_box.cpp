@@ -37,6 +37,10 @@ struct NativeTextBox : NativeControl {
         return CallWindowProcA(box->system_procedure, window, message, wparam, lparam);
     }
 
+    void release_window() override {
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(system_procedure));
+    }
+
     DevivRef fore;
     DevivRef back = 0;
     OwnedBrush back_brush;
