@@ -77,6 +77,16 @@ LRESULT CALLBACK form_procedure(HWND window, UINT message, WPARAM wparam, LPARAM
             else
                 SetFocus(form->focused && IsChild(window, form->focused) ? form->focused : form->tab_order.front());
             return 0;
+        // Moved to a monitor of another scale (per-monitor aware only): the
+        // controls laid out at it, the window where Windows suggests.
+        case WM_DPICHANGED: {
+            form->rescale(HIWORD(wparam) / 96.0);
+            const RECT& suggested = *reinterpret_cast<const RECT*>(lparam);
+            SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                         suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+            InvalidateRect(window, nullptr, FALSE);
+            return 0;
+        }
         case WM_CLOSE:
             ShowWindow(window, SW_HIDE);
             PostMessageA(window, kClosed, 0, 0);

@@ -30,12 +30,27 @@ struct NativeControl {
     NativeControl* container = nullptr;  // none for a form
     HWND form = nullptr;                 // the form's window the control lies on
     HWND window = nullptr;               // its own window; none for drawn controls and timers
-    RECT rect{};                         // in pixels, in the container's client area
+    double scale = 1.0;                  // device pixels to a 96 dpi pixel, on the form's monitor
+    Rect place{};                        // in twips, in the container
+    RECT rect{};                         // the same in device pixels
     std::vector<NativeControl*> drawn;   // drawn controls in this container, top of the pile first
+    std::vector<NativeControl*> inside;  // every control in this container
     std::function<void()> click;
 
     // Draws the control with its top-left at origin, clipped to its rectangle.
     virtual void paint(HDC, POINT) {}
+
+    // The form went to a monitor of another scale: this control and those
+    // inside it are laid out again at that scale.
+    void rescale(double new_scale);
+    // Makes again, at the new scale, what the control sizes by it (its
+    // window's place, fonts, pictures, surface).
+    virtual void rescaled() {}
+
+    // Twips to device pixels at the control's scale.
+    int32_t pixels(Twips twips) const;
+    // Its place at that scale.
+    RECT placed() const;
 
     // Where the control lies in its form's client area.
     RECT rect_on_form() const;
@@ -58,8 +73,10 @@ struct NativeControl {
     void paint_drawn(HDC hdc, POINT origin, const RECT& clip);
 };
 
-// Device pixels to a pixel of a 96 dpi desktop (see units.h).
+// Device pixels to a pixel of a 96 dpi desktop (see units.h): the system's,
+// for places on the screen, and a window's, for what lies in it.
 double device_scale();
+double window_scale(HWND window);
 int32_t device_pixels(Twips twips);
 Twips twips_from(int32_t pixels);
 

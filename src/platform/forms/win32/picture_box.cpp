@@ -12,6 +12,19 @@ struct NativePictureBox : NativeControl {
         : NativeControl(container, rect, make_window(container, settings)), back(settings.back),
           flat(settings.border == Border::Flat) {
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        surface = CreateCompatibleDC(nullptr);
+        SetStretchBltMode(surface, COLORONCOLOR);  // enlarging replicates pixels, shrinking drops them
+        rescaled();
+    }
+    ~NativePictureBox() override {
+        SelectObject(surface, kept);
+        DeleteObject(bitmap);
+        DeleteDC(surface);
+    }
+
+    // The surface takes the inside's new size; what was drawn on it is gone
+    // until the next drawing, and the box shows its back colour till then.
+    void rescaled() override {
         const RECT place = rect_on_form();
         SetWindowPos(window, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
                      SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
@@ -20,16 +33,13 @@ struct NativePictureBox : NativeControl {
         width = inside.right;
         height = inside.bottom;
         const HDC window_dc = GetDC(window);
-        surface = CreateCompatibleDC(window_dc);
-        pixels = CreateCompatibleBitmap(window_dc, width, height);
+        const HBITMAP resized = CreateCompatibleBitmap(window_dc, width, height);
         ReleaseDC(window, window_dc);
-        kept = SelectObject(surface, pixels);
-        SetStretchBltMode(surface, COLORONCOLOR);  // enlarging replicates pixels, shrinking drops them
-    }
-    ~NativePictureBox() override {
-        SelectObject(surface, kept);
-        DeleteObject(pixels);
-        DeleteDC(surface);
+        const HGDIOBJ replaced = SelectObject(surface, resized);
+        if (bitmap) DeleteObject(replaced);
+        else kept = replaced;
+        bitmap = resized;
+        refreshed = false;
     }
     NativePictureBox(const NativePictureBox&) = delete;
     NativePictureBox& operator=(const NativePictureBox&) = delete;
@@ -82,7 +92,7 @@ struct NativePictureBox : NativeControl {
     bool flat;
     int32_t width = 0, height = 0;
     HDC surface = nullptr;
-    HBITMAP pixels = nullptr;
+    HBITMAP bitmap = nullptr;
     HGDIOBJ kept = nullptr;
     bool refreshed = false;
 };
