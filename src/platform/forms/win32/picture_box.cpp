@@ -36,8 +36,10 @@ struct NativePictureBox : NativeControl {
         const HBITMAP resized = CreateCompatibleBitmap(window_dc, width, height);
         ReleaseDC(window, window_dc);
         const HGDIOBJ replaced = SelectObject(surface, resized);
-        if (bitmap) DeleteObject(replaced);
-        else kept = replaced;
+        if (bitmap)
+            DeleteObject(replaced);
+        else
+            kept = replaced;  // the context's own, selected back before it goes
         bitmap = resized;
         refreshed = false;
     }
