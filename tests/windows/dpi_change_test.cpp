@@ -10,12 +10,15 @@
 
 namespace {
 
-// A text box and a picture box, the controls that are windows of their own.
+// A text box and a picture box, the controls that are windows of their own,
+// and a frame, which the form draws.
 struct TestForm : forms::Form {
     TestForm()
         : Form({.caption = "moved", .client_width = 1935, .client_height = 1095}),
+          frame{*this, {1680, 120, 150, 900}, {}},
           box{*this, {480, 120, 1005, 285}, {}},
           picture{*this, {120, 600, 1500, 300}, {.border = forms::Border::Flat}} {}
+    forms::Frame frame;
     forms::TextBox box;
     forms::PictureBox picture;
 };
@@ -73,6 +76,19 @@ TEST(MonitorScale, ControlsAreLaidOutAgainAtTheNewScaleAndBack) {
     EXPECT_EQ(at192.picture.cx, 198);
     EXPECT_EQ(at192.picture.cy, 38);
     EXPECT_EQ(at192.scale_width, 198.0f);
+
+    // The frame's etched left edge, drawn where its place lies at the new scale.
+    const auto window = reinterpret_cast<HWND>(form.hWnd());
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    for (int waited = 0; waited < 500; waited += 10) {  // until the window is on the screen
+        MSG message{};
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        Sleep(10);
+    }
+    const HDC client = GetDC(window);
+    EXPECT_EQ(GetPixel(client, 224, 70), GetSysColor(COLOR_BTNSHADOW)) << "no etched edge at 1680 twips";
+    EXPECT_EQ(GetPixel(client, 225, 70), GetSysColor(COLOR_BTNHIGHLIGHT)) << "no etched edge at 1680 twips";
+    ReleaseDC(window, client);
 
     move_to_monitor(form, 96, 0.5);
     const Seen back = seen(form);
