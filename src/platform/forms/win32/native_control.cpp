@@ -15,13 +15,13 @@ NativeControl::NativeControl(HWND window) : form(window), window(window), scale(
 NativeControl::NativeControl(Control& container_control, Rect place, HWND window)
     : container(&container_control.native()), form(container->form), window(window), scale(container->scale),
       place(place), rect(placed()) {
-    container->inside.push_back(this);
+    container->contents.push_back(this);
 }
 
 NativeControl::~NativeControl() {
     if (!container) return;
     std::erase(container->drawn, this);
-    std::erase(container->inside, this);
+    std::erase(container->contents, this);
 }
 
 // Outer controls first: an inner one's place on the form depends on theirs.
@@ -29,7 +29,7 @@ void NativeControl::rescale(double new_scale) {
     scale = new_scale;
     if (container) rect = placed();
     rescaled();
-    for (NativeControl* control : inside) control->rescale(new_scale);
+    for (NativeControl* control : contents) control->rescale(new_scale);
 }
 
 int32_t NativeControl::pixels(Twips twips) const {

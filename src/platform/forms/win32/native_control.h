@@ -27,14 +27,14 @@ struct NativeControl {
     // A control, given its place in twips in its container.
     NativeControl(Control& container, Rect rect, HWND window = nullptr);
 
-    NativeControl* container = nullptr;  // none for a form
-    HWND form = nullptr;                 // the form's window the control lies on
-    HWND window = nullptr;               // its own window; none for drawn controls and timers
-    double scale = 1.0;                  // device pixels to a 96 dpi pixel, on the form's monitor
-    Rect place{};                        // in twips, in the container
-    RECT rect{};                         // the same in device pixels
-    std::vector<NativeControl*> drawn;   // drawn controls in this container, top of the pile first
-    std::vector<NativeControl*> inside;  // every control in this container
+    NativeControl* container = nullptr;    // none for a form
+    HWND form = nullptr;                   // the form's window the control lies on
+    HWND window = nullptr;                 // its own window; none for drawn controls and timers
+    double scale = 1.0;                    // device pixels to a 96 dpi pixel, on the form's monitor
+    Rect place{};                          // in twips, in the container
+    RECT rect{};                           // the same in device pixels
+    std::vector<NativeControl*> drawn;     // drawn controls in this container, top of the pile first
+    std::vector<NativeControl*> contents;  // every control in this container
     std::function<void()> click;
 
     // Draws the control with its top-left at origin, clipped to its rectangle.

@@ -25,13 +25,13 @@ struct NativePictureBox : NativeControl {
     // The surface takes the inside's new size; what was drawn on it is gone
     // until the next drawing, and the box shows its back colour till then.
     void rescaled() override {
-        const RECT place = rect_on_form();
-        SetWindowPos(window, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-        RECT inside{};
-        GetClientRect(window, &inside);
-        width = inside.right;
-        height = inside.bottom;
+        const RECT on_form = rect_on_form();
+        SetWindowPos(window, nullptr, on_form.left, on_form.top, on_form.right - on_form.left,
+                     on_form.bottom - on_form.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        RECT client{};
+        GetClientRect(window, &client);
+        width = client.right;
+        height = client.bottom;
         const HDC window_dc = GetDC(window);
         const HBITMAP resized = CreateCompatibleBitmap(window_dc, width, height);
         ReleaseDC(window, window_dc);

@@ -20,9 +20,9 @@ struct NativeTextBox : NativeControl {
 
     // The old font goes only once the edit control has the new one.
     void rescaled() override {
-        const RECT place = rect_on_form();
-        SetWindowPos(window, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        const RECT on_form = rect_on_form();
+        SetWindowPos(window, nullptr, on_form.left, on_form.top, on_form.right - on_form.left,
+                     on_form.bottom - on_form.top, SWP_NOZORDER | SWP_NOACTIVATE);
         OwnedFont scaled = make_font(kDefaultFont, scale);
         SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(scaled.get()), TRUE);
         font = std::move(scaled);
