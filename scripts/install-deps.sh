@@ -3,9 +3,10 @@
 set -euo pipefail
 
 packages=(
-  # build
-  cmake g++ make pkg-config qt6-base-dev libx11-dev libxi-dev libxrandr-dev libxtst-dev libpipewire-0.3-dev
-  libgtest-dev libxres-dev
+  # the program's build: its runtime's development packages and no more
+  cmake g++ make pkg-config qt6-base-dev libx11-dev libxi-dev libxrandr-dev libpipewire-0.3-dev
+  # ... and the tests' (cmake -DBUILD_TESTING=OFF leaves them out)
+  libgtest-dev libxtst-dev libxres-dev
   # the free faces that stand in for the designed ones
   fonts-liberation fonts-dejavu-core
   # tests: an X server of their own, a window manager, another clipboard client

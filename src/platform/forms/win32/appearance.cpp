@@ -17,9 +17,9 @@ COLORREF to_colorref(DevivRef colour) {
     throw RuntimeError::invalid_property_value();
 }
 
-OwnedFont make_font(const Font& font) {
+OwnedFont make_font(const Font& font, double scale) {
     LOGFONTA description{};
-    const double pixels = font.points * device_scale() * 96.0 / 72.0;
+    const double pixels = font.points * scale * 96.0 / 72.0;
     description.lfHeight = -std::max(1L, std::lround(pixels));  // character height, not cell height
     description.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
     description.lfCharSet = DEFAULT_CHARSET;

@@ -19,8 +19,8 @@ using Owned = std::unique_ptr<std::remove_pointer_t<Handle>, GdiDeleter>;
 using OwnedFont = Owned<HFONT>;
 using OwnedBrush = Owned<HBRUSH>;
 
-// Points at the desktop's dots per inch.
-OwnedFont make_font(const Font& font);
+// Points at a window's scale (device pixels to a 96 dpi pixel).
+OwnedFont make_font(const Font& font, double scale);
 OwnedBrush make_brush(DevivRef colour);
 
 // An object selected into a context while in scope.

@@ -17,9 +17,11 @@ namespace detail {
 void at_shutdown(void (*unload)()) { g_unloads.push_back(unload); }
 }  // namespace detail
 
-// Pixels are the screen's own, not ones the system scales for us; twips
-// follow the desktop's dots per inch (units.h).
-Application::Application(int&, char**) { SetProcessDPIAware(); }
+// Pixels are the screen's own on every monitor, not ones the system scales
+// for us: the program's manifest (resources/deviv.manifest) makes it aware
+// of each monitor's dots per inch before any of its code runs. Twips follow
+// them (units.h).
+Application::Application(int&, char**) {}
 
 Application::~Application() {
     for (auto unload = g_unloads.rbegin(); unload != g_unloads.rend(); ++unload) (*unload)();

@@ -77,6 +77,16 @@ LRESULT CALLBACK form_procedure(HWND window, UINT message, WPARAM wparam, LPARAM
             else
                 SetFocus(form->focused && IsChild(window, form->focused) ? form->focused : form->tab_order.front());
             return 0;
+        // Moved to a monitor of another scale (per-monitor aware only): the
+        // controls laid out at it, the window where Windows suggests.
+        case WM_DPICHANGED: {
+            form->rescale(HIWORD(wparam) / 96.0);
+            const RECT& suggested = *reinterpret_cast<const RECT*>(lparam);
+            SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                         suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+            InvalidateRect(window, nullptr, FALSE);
+            return 0;
+        }
         case WM_CLOSE:
             ShowWindow(window, SW_HIDE);
             PostMessageA(window, kClosed, 0, 0);
@@ -98,6 +108,21 @@ DWORD style_of(const FormSettings& settings) {
 }
 DWORD extended_style_of(const FormSettings& settings) { return settings.borderless ? WS_EX_TOOLWINDOW : 0; }
 
+// The system's scale sizes a new window; on a monitor of another scale (its
+// scaling changed since sign-in) the client area is sized again at the
+// monitor's, around the frame as it measures there.
+void fit_client_area(HWND window, const FormSettings& settings) {
+    const double scale = window_scale(window);
+    if (scale == device_scale()) return;
+    RECT outer{}, client{};
+    GetWindowRect(window, &outer);
+    GetClientRect(window, &client);
+    const auto pixels = [scale](Twips twips) { return round_to_int32(device_pixels_from_twips(twips, scale)); };
+    SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left - client.right + pixels(settings.client_width),
+                 outer.bottom - outer.top - client.bottom + pixels(settings.client_height),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 HWND make_window(const FormSettings& settings) {
     static const ATOM kClass = register_window_class("deviv form", form_procedure);
     const DWORD style = style_of(settings) | WS_CLIPCHILDREN;
@@ -108,6 +133,7 @@ HWND make_window(const FormSettings& settings) {
     const HWND window = CreateWindowExA(extended, MAKEINTATOM(kClass), caption.c_str(), style, CW_USEDEFAULT,
                                         CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top, nullptr,
                                         nullptr, instance_handle(), nullptr);
+    fit_client_area(window, settings);
     const std::string icon_name(settings.icon);
     if (!icon_name.empty()) {
         const HICON icon = LoadIconA(instance_handle(), icon_name.c_str());

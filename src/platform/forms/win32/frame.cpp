@@ -5,8 +5,8 @@ namespace forms {
 namespace {
 
 // Half a line of the font, where a caption would go, measured once.
-int32_t half_line(const Font& font) {
-    const OwnedFont handle = make_font(font);
+int32_t half_line(const Font& font, double scale) {
+    const OwnedFont handle = make_font(font, scale);
     const HDC screen = GetDC(nullptr);
     TEXTMETRICA metrics{};
     {
@@ -20,7 +20,9 @@ int32_t half_line(const Font& font) {
 // An etched rectangle, its top edge that half line down.
 struct DrawnFrame : NativeControl {
     DrawnFrame(Control& container, Rect rect, const FrameSettings& settings)
-        : NativeControl(container, rect), edge_top(half_line(settings.font)) {}
+        : NativeControl(container, rect), font(settings.font), edge_top(half_line(font, scale)) {}
+
+    void rescaled() override { edge_top = half_line(font, scale); }
 
     void paint(HDC hdc, POINT origin) override {
         RECT box{origin.x, origin.y, origin.x + rect.right - rect.left, origin.y + rect.bottom - rect.top};
@@ -29,6 +31,7 @@ struct DrawnFrame : NativeControl {
         DrawEdge(hdc, &box, EDGE_ETCHED, BF_RECT);
     }
 
+    Font font;
     int32_t edge_top;
 };
 

@@ -16,9 +16,7 @@ struct DrawnImage : NativeControl {
         if (!picture || !GetIconInfo(picture, &info)) return;
         BITMAP mask{};
         GetObjectA(info.hbmMask, sizeof mask, &mask);
-        // A picture is a length, like the controls: on a scaled desktop it
-        // grows with them, each of its pixels a square of device pixels.
-        size = round_to_int32(mask.bmWidth * device_scale());
+        width = mask.bmWidth;
         DeleteObject(info.hbmMask);
         if (info.hbmColor) DeleteObject(info.hbmColor);
     }
@@ -26,13 +24,16 @@ struct DrawnImage : NativeControl {
     DrawnImage(const DrawnImage&) = delete;
     DrawnImage& operator=(const DrawnImage&) = delete;
 
-    // At its own size, never stretched to the control.
+    // At its own size, never stretched to the control. A picture is a length,
+    // like the controls: on a scaled monitor it grows with them, each of its
+    // pixels a square of device pixels.
     void paint(HDC hdc, POINT origin) override {
+        const int32_t size = round_to_int32(width * scale);
         DrawIconEx(hdc, origin.x, origin.y, picture, size, size, 0, nullptr, DI_NORMAL);
     }
 
     HICON picture;
-    int32_t size = 0;
+    int32_t width = 0;  // in its own pixels; square
 };
 
 }  // namespace

@@ -18,7 +18,9 @@ UINT format_of(Alignment align) {
 struct DrawnLabel : NativeControl {
     DrawnLabel(Control& container, Rect rect, const LabelSettings& settings)
         : NativeControl(container, rect), settings(settings), caption(settings.caption),
-          font(make_font(settings.font)) {}
+          font(make_font(settings.font, scale)) {}
+
+    void rescaled() override { font = make_font(settings.font, scale); }
 
     void paint(HDC hdc, POINT origin) override {
         RECT box{origin.x, origin.y, origin.x + rect.right - rect.left, origin.y + rect.bottom - rect.top};

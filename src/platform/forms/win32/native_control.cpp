@@ -1,25 +1,53 @@
 #include "platform/forms/win32/native_control.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace forms {
 
 Control::Control(std::unique_ptr<NativeControl> native) : m_native(std::move(native)) {}
-Control::~Control() = default;
+// Before the native object goes: the destructor of a derived native control
+// has freed its members by the time the base's destructor runs.
+Control::~Control() { m_native->destroy_window(); }
 
-NativeControl::NativeControl(HWND window) : form(window), window(window) {}
+NativeControl::NativeControl(HWND window) : form(window), window(window), scale(window_scale(window)) {}
 
 NativeControl::NativeControl(Control& container_control, Rect place, HWND window)
-    : container(&container_control.native()), form(container->form), window(window) {
-    rect.left = device_pixels(place.left);
-    rect.top = device_pixels(place.top);
-    rect.right = rect.left + device_pixels(place.width);
-    rect.bottom = rect.top + device_pixels(place.height);
+    : container(&container_control.native()), form(container->form), window(window), scale(container->scale),
+      place(place), rect(placed()) {
+    container->contents.push_back(this);
 }
 
 NativeControl::~NativeControl() {
-    if (container) std::erase(container->drawn, this);
-    if (window) DestroyWindow(window);
+    if (!container) return;
+    std::erase(container->drawn, this);
+    std::erase(container->contents, this);
+}
+
+// Outer controls first: an inner one's place on the form depends on theirs.
+void NativeControl::rescale(double new_scale) {
+    scale = new_scale;
+    if (container) rect = placed();
+    rescaled();
+    for (NativeControl* control : contents) control->rescale(new_scale);
+}
+
+int32_t NativeControl::pixels(Twips twips) const {
+    return round_to_int32(device_pixels_from_twips(twips, scale));
+}
+
+RECT NativeControl::placed() const {
+    const int32_t left = pixels(place.left), top = pixels(place.top);
+    return {left, top, left + pixels(place.width), top + pixels(place.height)};
+}
+
+// Destroying a window sends it messages (a form that was active gets
+// WM_ACTIVATE): they reach the default procedures, not this object.
+void NativeControl::destroy_window() {
+    if (!window) return;
+    release_window();
+    SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+    DestroyWindow(std::exchange(window, nullptr));
 }
 
 RECT NativeControl::rect_on_form() const {
@@ -70,6 +98,16 @@ double device_scale() {
         return dpi > 0 ? dpi / 96.0 : 1.0;
     }();
     return scale;
+}
+
+// Per monitor from Windows 10 (1607) on, looked up so that the program
+// still starts on older ones, where every window has the system's scale.
+double window_scale(HWND window) {
+    using DpiForWindow = UINT(WINAPI*)(HWND);
+    static const auto dpi_for_window = reinterpret_cast<DpiForWindow>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
+    const UINT dpi = dpi_for_window ? dpi_for_window(window) : 0;
+    return dpi > 0 ? dpi / 96.0 : device_scale();
 }
 
 int32_t device_pixels(Twips twips) { return round_to_int32(device_pixels_from_twips(twips, device_scale())); }

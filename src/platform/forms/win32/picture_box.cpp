@@ -12,24 +12,36 @@ struct NativePictureBox : NativeControl {
         : NativeControl(container, rect, make_window(container, settings)), back(settings.back),
           flat(settings.border == Border::Flat) {
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        const RECT place = rect_on_form();
-        SetWindowPos(window, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-        RECT inside{};
-        GetClientRect(window, &inside);
-        width = inside.right;
-        height = inside.bottom;
-        const HDC window_dc = GetDC(window);
-        surface = CreateCompatibleDC(window_dc);
-        pixels = CreateCompatibleBitmap(window_dc, width, height);
-        ReleaseDC(window, window_dc);
-        kept = SelectObject(surface, pixels);
+        surface = CreateCompatibleDC(nullptr);
         SetStretchBltMode(surface, COLORONCOLOR);  // enlarging replicates pixels, shrinking drops them
+        rescaled();
     }
     ~NativePictureBox() override {
         SelectObject(surface, kept);
-        DeleteObject(pixels);
+        DeleteObject(bitmap);
         DeleteDC(surface);
+    }
+
+    // The surface takes the inside's new size; what was drawn on it is gone
+    // until the next drawing, and the box shows its back colour till then.
+    void rescaled() override {
+        const RECT on_form = rect_on_form();
+        SetWindowPos(window, nullptr, on_form.left, on_form.top, on_form.right - on_form.left,
+                     on_form.bottom - on_form.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        RECT client{};
+        GetClientRect(window, &client);
+        width = client.right;
+        height = client.bottom;
+        const HDC window_dc = GetDC(window);
+        const HBITMAP resized = CreateCompatibleBitmap(window_dc, width, height);
+        ReleaseDC(window, window_dc);
+        const HGDIOBJ replaced = SelectObject(surface, resized);
+        if (bitmap)
+            DeleteObject(replaced);
+        else
+            kept = replaced;  // the context's own, selected back before it goes
+        bitmap = resized;
+        refreshed = false;
     }
     NativePictureBox(const NativePictureBox&) = delete;
     NativePictureBox& operator=(const NativePictureBox&) = delete;
@@ -82,7 +94,7 @@ struct NativePictureBox : NativeControl {
     bool flat;
     int32_t width = 0, height = 0;
     HDC surface = nullptr;
-    HBITMAP pixels = nullptr;
+    HBITMAP bitmap = nullptr;
     HGDIOBJ kept = nullptr;
     bool refreshed = false;
 };

@@ -10,15 +10,22 @@ namespace {
 // question (WM_CTLCOLOREDIT), which the box answers through its subclass.
 struct NativeTextBox : NativeControl {
     NativeTextBox(Control& container, Rect rect, const TextBoxSettings& settings)
-        : NativeControl(container, rect, make_window(container)), fore(settings.fore), font(make_font(kDefaultFont)) {
+        : NativeControl(container, rect, make_window(container)), fore(settings.fore) {
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         system_procedure = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&procedure)));
-        const RECT place = rect_on_form();
-        SetWindowPos(window, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+        rescaled();
         to_colorref(fore);
+    }
+
+    // The old font goes only once the edit control has the new one.
+    void rescaled() override {
+        const RECT on_form = rect_on_form();
+        SetWindowPos(window, nullptr, on_form.left, on_form.top, on_form.right - on_form.left,
+                     on_form.bottom - on_form.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        OwnedFont scaled = make_font(kDefaultFont, scale);
+        SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(scaled.get()), TRUE);
+        font = std::move(scaled);
     }
 
     static HWND make_window(Control& container) {
@@ -35,6 +42,10 @@ struct NativeTextBox : NativeControl {
             return reinterpret_cast<LRESULT>(box->back_brush.get());
         }
         return CallWindowProcA(box->system_procedure, window, message, wparam, lparam);
+    }
+
+    void release_window() override {
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(system_procedure));
     }
 
     DevivRef fore;
