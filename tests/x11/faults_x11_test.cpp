@@ -5,9 +5,6 @@
 // GoogleTest before Xlib, whose macros (None, Bool, ...) break its templates.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +16,7 @@
 
 #include "companion_checks.h"
 #include "held_resources.h"
+#include "own_server.h"
 #include "spawning.h"
 
 #include <X11/keysym.h>
@@ -26,58 +24,6 @@
 using namespace x11test;
 
 namespace {
-
-// An Xvfb of the test's own, which the test may take away.
-class OwnServer {
-public:
-    OwnServer() {
-        int announce[2];
-        if (pipe(announce) != 0) throw std::runtime_error("no pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, announce[1], 3);
-        std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp"};
-        std::vector<char*> argv = c_strings(args);
-        const int error = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(announce[1]);
-        if (error != 0) {
-            close(announce[0]);
-            throw std::runtime_error("cannot start Xvfb");
-        }
-        // The display number, once the server takes clients.
-        std::string number;
-        pollfd ready{announce[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&ready, 1, 10000) == 1 && read(announce[0], &c, 1) == 1 && c != '\n') number += c;
-        close(announce[0]);
-        if (number.empty()) {
-            kill_now();
-            throw std::runtime_error("Xvfb did not announce its display");
-        }
-        m_name = ":" + number;
-    }
-    ~OwnServer() { kill_now(); }
-    OwnServer(const OwnServer&) = delete;
-    OwnServer& operator=(const OwnServer&) = delete;
-
-    const std::string& name() const { return m_name; }
-
-    // Gone at once, as a crashed server is.
-    void kill_now() {
-        if (m_pid <= 0) return;
-        kill(m_pid, SIGKILL);
-        waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_name;
-};
 
 // The program ends by itself within a second of losing its X server, saying
 // why, with a nonzero status and not by a signal (no core dump), and leaves

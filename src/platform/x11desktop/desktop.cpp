@@ -25,7 +25,7 @@ Desktop* Desktop::open(const std::string& name, std::string& error) {
     ::Display* display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
     if (!display) {
         const std::string shown = name.empty() ? XDisplayName(nullptr) : name;
-        error = shown.empty() ? "DISPLAY is not set" : "cannot open display '" + shown + "'";
+        error = shown.empty() ? "cannot open display: DISPLAY is not set" : "cannot open display '" + shown + "'";
         return nullptr;
     }
     g_desktop = new Desktop(display);
