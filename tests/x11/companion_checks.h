@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -181,6 +182,23 @@ protected:
             states = desktop_->atom_names(window, "_NET_WM_STATE");
             return std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE") != states.end();
         })) << "_NET_WM_STATE holds " << ::testing::PrintToString(states);
+    }
+
+    // A normal window raised and focused over the magnifier at its place stays below it.
+    void expect_above_a_focused_window(::Window magnifier, Point place) {
+        ASSERT_NO_THROW(focus_ = std::make_unique<FocusWindow>(*desktop_, Rect{place.x - 30, place.y - 10, 200, 120}));
+        ASSERT_TRUE(wait_until([&] {
+            focus_->take_focus();
+            return focus_->has_focus();
+        })) << "could not focus the test's own window";
+        ASSERT_TRUE(wait_until([&] { return desktop_->read({place.x - 20, place.y + 40, 1, 1}).pixels[0] == kWhite; }))
+            << "the test's window is not on the screen beside the magnifier";
+        const Point origin = desktop_->origin_on_root(magnifier);
+        const Capture box = desktop_->read({origin.x + kZoomBox.x, origin.y + kZoomBox.y, kZoomBox.width, 1});
+        EXPECT_EQ(box.count([](const Rgb& c) { return c == kBlack; }), box.pixels.size())
+            << "the top of the picture box's border is covered: " << describe(box);
+        EXPECT_EQ(desktop_->read({origin.x + 4, origin.y + 40, 1, 1}).pixels[0], kButtonFace)
+            << "the magnifier's face is covered";
     }
 
     // Clicks the strip's controls in turn, each click showing or hiding the
