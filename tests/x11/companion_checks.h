@@ -223,10 +223,17 @@ protected:
                 ASSERT_NO_FATAL_FAILURE(expect_shown(kMagnifier, magnifier));
                 ASSERT_NO_FATAL_FAILURE(check_shown(magnifier));
             } else {
-                ASSERT_TRUE(wait_until([&] { return desktop_->map_state(magnifier) == IsUnmapped; })) << "not hidden";
+                ASSERT_TRUE(wait_until([&] { return hidden(magnifier); })) << "not hidden";
                 ASSERT_NO_FATAL_FAILURE(expect_stays_hidden(magnifier));
             }
         }
+    }
+
+    // Unmapped, and let go by the window manager, which may take a moment to
+    // see the window withdrawn (mutter).
+    bool hidden(::Window window) const {
+        const std::optional<long> managed = desktop_->wm_state(window);
+        return desktop_->map_state(window) == IsUnmapped && (!managed || *managed == WithdrawnState);
     }
 
     // Watches a hidden window through several renewals of its place on top:
