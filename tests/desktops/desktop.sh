@@ -26,6 +26,7 @@ usage() {
 action=$1
 state=$2
 wm=${3:-}
+[ -n "$state" ] || usage
 
 . "$(dirname "$0")/../started_processes.sh"
 
@@ -103,7 +104,8 @@ case $action in
         : > "$state/displayfd"
         start Xvfb xvfb.log Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp -noreset 3> "$state/displayfd"
         wait_for 100 display_announced || fail "Xvfb did not start"
-        export DISPLAY=":$(cat "$state/displayfd")"
+        DISPLAY=":$(cat "$state/displayfd")"
+        export DISPLAY
 
         bus_config "$XDG_RUNTIME_DIR" > "$state/bus.conf"
         dbus-daemon --config-file="$state/bus.conf" --fork --print-address=3 --print-pid=4 \

@@ -61,6 +61,8 @@ protected:
 
 TEST_F(OnDesktop, PickerHasItsClientSizeAndItsOuterRectangleIsCentredWithTheRealFrame) {
     expect_caption_and_fixed_client_size();
+    // Each of these desktops gives the picker a title bar (kwin only with a decoration such as Breeze).
+    EXPECT_GT(desktop_->frame_extents(window_).value_or(Margins{}).top, 0) << "the window manager drew no title bar";
     expect_placed_on_primary_monitor(true);
 }
 
