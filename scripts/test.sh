@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test tier: the Windows
-# build's own tests under wine, then unit, forms, x11, wine, lint, package.
+# build's own tests under wine, then unit, forms, x11, desktops, wayland,
+# wine, lint, package.
 # Then builds the tests again in build-asan with AddressSanitizer and UBSan
 # and runs the tiers that run our code there. The x11 tests start X
-# servers of their own, the wayland tests headless Wayland desktops of their
+# servers of their own, the desktops tests X servers with GNOME's, KDE's and
+# XFCE's window managers, the wayland tests headless Wayland desktops of their
 # own; no display is needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."

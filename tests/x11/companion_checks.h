@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -183,6 +184,23 @@ protected:
         })) << "_NET_WM_STATE holds " << ::testing::PrintToString(states);
     }
 
+    // A normal window raised and focused over the magnifier at its place stays below it.
+    void expect_above_a_focused_window(::Window magnifier, Point place) {
+        ASSERT_NO_THROW(focus_ = std::make_unique<FocusWindow>(*desktop_, Rect{place.x - 30, place.y - 10, 200, 120}));
+        ASSERT_TRUE(wait_until([&] {
+            focus_->take_focus();
+            return focus_->has_focus();
+        })) << "could not focus the test's own window";
+        ASSERT_TRUE(wait_until([&] { return desktop_->read({place.x - 20, place.y + 40, 1, 1}).pixels[0] == kWhite; }))
+            << "the test's window is not on the screen beside the magnifier";
+        const Point origin = desktop_->origin_on_root(magnifier);
+        const Capture box = desktop_->read({origin.x + kZoomBox.x, origin.y + kZoomBox.y, kZoomBox.width, 1});
+        EXPECT_EQ(box.count([](const Rgb& c) { return c == kBlack; }), box.pixels.size())
+            << "the top of the picture box's border is covered: " << describe(box);
+        EXPECT_EQ(desktop_->read({origin.x + 4, origin.y + 40, 1, 1}).pixels[0], kButtonFace)
+            << "the magnifier's face is covered";
+    }
+
     // Clicks the strip's controls in turn, each click showing or hiding the
     // magnifier: shown, it must pass check_shown; hidden, it stays hidden.
     void toggle_with_each_strip_control(const std::function<void(::Window)>& check_shown) {
@@ -205,10 +223,17 @@ protected:
                 ASSERT_NO_FATAL_FAILURE(expect_shown(kMagnifier, magnifier));
                 ASSERT_NO_FATAL_FAILURE(check_shown(magnifier));
             } else {
-                ASSERT_TRUE(wait_until([&] { return desktop_->map_state(magnifier) == IsUnmapped; })) << "not hidden";
+                ASSERT_TRUE(wait_until([&] { return hidden(magnifier); })) << "not hidden";
                 ASSERT_NO_FATAL_FAILURE(expect_stays_hidden(magnifier));
             }
         }
+    }
+
+    // Unmapped, and let go by the window manager, which may take a moment to
+    // see the window withdrawn (mutter).
+    bool hidden(::Window window) const {
+        const std::optional<long> managed = desktop_->wm_state(window);
+        return desktop_->map_state(window) == IsUnmapped && (!managed || *managed == WithdrawnState);
     }
 
     // Watches a hidden window through several renewals of its place on top:

@@ -23,20 +23,7 @@ TEST_F(Depth24Companions, StripShowsTheMagnifierBorderlessAndOnTopUnderThePicker
     expect_at(magnifier, place);
     expect_kept_above(magnifier);
 
-    // A window raised and focused over it stays below it.
-    ASSERT_NO_THROW(focus_ = std::make_unique<FocusWindow>(*desktop_, Rect{place.x - 30, place.y - 10, 200, 120}));
-    ASSERT_TRUE(wait_until([&] {
-        focus_->take_focus();
-        return focus_->has_focus();
-    })) << "could not focus the test's own window";
-    ASSERT_TRUE(wait_until([&] { return desktop_->read({place.x - 20, place.y + 40, 1, 1}).pixels[0] == kWhite; }))
-        << "the test's window is not on the screen beside the magnifier";
-    const Point origin = desktop_->origin_on_root(magnifier);
-    const Capture box = desktop_->read({origin.x + kZoomBox.x, origin.y + kZoomBox.y, kZoomBox.width, 1});
-    EXPECT_EQ(box.count([](const Rgb& c) { return c == kBlack; }), box.pixels.size())
-        << "the top of the picture box's border is covered: " << describe(box);
-    EXPECT_EQ(desktop_->read({origin.x + 4, origin.y + 40, 1, 1}).pixels[0], kButtonFace)
-        << "the magnifier's face is covered";
+    expect_above_a_focused_window(magnifier, place);
 }
 
 // Every pixel of the picture: the enlarged screen, the grid, the marker and the

@@ -6,10 +6,14 @@
 #include "picker_fixture.h"
 
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
+#include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "colours.h"
 #include "commands.h"
@@ -126,6 +130,46 @@ protected:
     void expect_text_box_shows_copy_of(const Rgb& colour) {
         EXPECT_TRUE(wait_until([&] { return text_box_shows_copy_of(colour); }))
             << "the text box does not show dark text on " << colour << "; it holds " << describe(text_box());
+    }
+
+    // Space typed while another window holds the focus, the pointer over navy
+    // and then red blocks: that window gets each Space, and another client
+    // pastes the code of the colour under the pointer.
+    void expect_space_in_a_focused_window_copies(const std::vector<Rect>& two_blocks, const Rect& focus_rect) {
+        struct Step {
+            Rgb colour;
+            std::string hex;
+        };
+        const Step steps[] = {{kNavy, "123456"}, {kRed, "FF0000"}};
+        std::vector<ColourBlocks::Block> blocks;
+        for (std::size_t i = 0; i < std::size(steps); ++i)
+            blocks.push_back({two_blocks.at(i), desktop_->pixel_of(steps[i].colour)});
+        ASSERT_NO_FATAL_FAILURE(paint(blocks));
+
+        ASSERT_NO_THROW(focus_ = std::make_unique<FocusWindow>(*desktop_, focus_rect));
+        ASSERT_TRUE(wait_until([&] {
+            focus_->take_focus();
+            return focus_->has_focus();
+        })) << "could not focus the test's own window";
+        focus_->key_presses();  // nothing typed yet; drop anything stray
+        const unsigned space = desktop_->keycode_of(XK_space);
+
+        for (std::size_t i = 0; i < std::size(steps); ++i) {
+            SCOPED_TRACE(::testing::Message() << "Space over " << steps[i].colour);
+            ASSERT_NO_FATAL_FAILURE(hover(blocks[i].rect, steps[i].colour));
+            tap_key(*desktop_, XK_space);
+
+            std::vector<unsigned> presses;
+            EXPECT_TRUE(wait_until([&] {
+                for (unsigned keycode : focus_->key_presses()) presses.push_back(keycode);
+                return !presses.empty();
+            })) << "the focused window never got the key press";
+            EXPECT_EQ(presses, std::vector<unsigned>{space});
+
+            expect_clipboard(steps[i].hex);
+            expect_text_box_shows_copy_of(steps[i].colour);
+            EXPECT_TRUE(focus_->has_focus()) << "the picker took the focus";
+        }
     }
 
     // Space never pressed: the text box stays empty and white, but for a text

@@ -73,40 +73,7 @@ TEST_F(Depth24, SwatchFollowsTheColourUnderThePointerAndNothingIsCopiedWithoutSp
 }
 
 TEST_F(Depth24, SpaceInAnotherFocusedWindowCopiesTheColourAndStillReachesThatWindow) {
-    struct Step {
-        Rgb colour;
-        std::string hex;
-    };
-    const std::vector<Step> steps{{kNavy, "123456"}, {kRed, "FF0000"}};
-    std::vector<ColourBlocks::Block> blocks;
-    for (std::size_t i = 0; i < steps.size(); ++i)
-        blocks.push_back({block(static_cast<int>(i)), desktop_->pixel_of(steps[i].colour)});
-    ASSERT_NO_FATAL_FAILURE(paint(blocks));
-
-    ASSERT_NO_THROW(focus_ = std::make_unique<FocusWindow>(*desktop_, Rect{700, 550, 200, 120}));
-    ASSERT_TRUE(wait_until([&] {
-        focus_->take_focus();
-        return focus_->has_focus();
-    })) << "could not focus the test's own window";
-    focus_->key_presses();  // nothing typed yet; drop anything stray
-    const unsigned space = desktop_->keycode_of(XK_space);
-
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        SCOPED_TRACE(::testing::Message() << "Space over " << steps[i].colour);
-        ASSERT_NO_FATAL_FAILURE(hover(blocks[i].rect, steps[i].colour));
-        tap_key(*desktop_, XK_space);
-
-        std::vector<unsigned> presses;
-        EXPECT_TRUE(wait_until([&] {
-            for (unsigned keycode : focus_->key_presses()) presses.push_back(keycode);
-            return !presses.empty();
-        })) << "the focused window never got the key press";
-        EXPECT_EQ(presses, std::vector<unsigned>{space});
-
-        expect_clipboard(steps[i].hex);
-        expect_text_box_shows_copy_of(steps[i].colour);
-        EXPECT_TRUE(focus_->has_focus()) << "the picker took the focus";
-    }
+    expect_space_in_a_focused_window_copies({block(0), block(1)}, {700, 550, 200, 120});
 }
 
 TEST_F(Depth24, HoldingSpaceCopiesOnEveryTickAndReleasingKeepsTheLastCopy) {

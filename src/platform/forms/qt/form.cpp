@@ -7,6 +7,7 @@
 #include "platform/forms/qt/appearance.h"
 #include "platform/forms/qt/window_manager.h"
 #include "platform/forms/qt/native_control.h"
+#include "platform/forms/qt/no_focus.h"
 
 namespace forms {
 namespace {
@@ -43,6 +44,8 @@ QWidget* make_window(const FormSettings& settings) {
     window->setAutoFillBackground(true);
     set_colour(*window, QPalette::Window, kSysButtonFace);
     window->setFont(to_qfont(kDefaultFont));
+    // The borderless companions hold no control that takes keys.
+    if (settings.borderless) refuse_focus(*window);
     return window;
 }
 

@@ -1,0 +1,109 @@
+// The built program under the window managers of the desktops people run on
+// X11: GNOME's mutter, KDE's kwin with its Breeze frames and XFCE's xfwm4,
+// each composited and in a session bus of its own (desktop.sh). Every case
+// runs on each of them (CMakeLists.txt); the checks are the same for all.
+
+// GoogleTest before Xlib, whose macros (None, Bool, ...) break its templates.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "companion_checks.h"
+
+using namespace x11test;
+
+namespace {
+
+bool holds(const std::vector<std::string>& atoms, const std::string& atom) {
+    return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
+}
+
+class OnDesktop : public Companions {
+protected:
+    void SetUp() override {
+        Companions::SetUp();
+        if (HasFatalFailure()) return;
+        // What the screen shows is the compositing manager's picture of the windows.
+        const Atom composite = XInternAtom(desktop_->display(), "_NET_WM_CM_S0", False);
+        ASSERT_NE(XGetSelectionOwner(desktop_->display(), composite), static_cast<::Window>(None))
+            << "the window manager does not composite the screen";
+    }
+
+    // A companion as a taskbar and a pager read it: left off both lists and,
+    // shown by a click in the picker, asking for no attention, all through
+    // several renewals of its place on top; the magnifier in the topmost band.
+    void expect_quiet_and_off_the_lists(::Window window, bool topmost) {
+        std::vector<std::string> wanted{"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
+        if (topmost) wanted.emplace_back("_NET_WM_STATE_ABOVE");
+        std::vector<std::string> states;
+        const auto all_wanted = [&] {
+            return std::all_of(wanted.begin(), wanted.end(), [&](const std::string& atom) { return holds(states, atom); });
+        };
+        ASSERT_TRUE(wait_until([&] {
+            states = desktop_->atom_names(window, "_NET_WM_STATE");
+            return all_wanted();
+        })) << "_NET_WM_STATE holds " << ::testing::PrintToString(states) << ", not all of "
+            << ::testing::PrintToString(wanted);
+        const auto end = Clock::now() + kRenewals;
+        while (Clock::now() < end) {
+            states = desktop_->atom_names(window, "_NET_WM_STATE");
+            ASSERT_FALSE(holds(states, "_NET_WM_STATE_DEMANDS_ATTENTION"))
+                << "_NET_WM_STATE holds " << ::testing::PrintToString(states);
+            ASSERT_TRUE(all_wanted()) << "_NET_WM_STATE lost some of " << ::testing::PrintToString(wanted)
+                                      << "; it holds " << ::testing::PrintToString(states);
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+};
+
+TEST_F(OnDesktop, PickerHasItsClientSizeAndItsOuterRectangleIsCentredWithTheRealFrame) {
+    expect_caption_and_fixed_client_size();
+    // Each of these desktops gives the picker a title bar (kwin only with a decoration such as Breeze).
+    EXPECT_GT(desktop_->frame_extents(window_).value_or(Margins{}).top, 0) << "the window manager drew no title bar";
+    expect_placed_on_primary_monitor(true);
+}
+
+// Above the picker, which sits in the middle of the screen; the focused window below it.
+TEST_F(OnDesktop, SpaceInAnotherFocusedWindowCopiesTheColourTheScreenShowsAndStillReachesThatWindow) {
+    expect_space_in_a_focused_window_copies({{40, 40, 50, 50}, {100, 40, 50, 50}}, {700, 620, 200, 120});
+}
+
+// Shown again by each control of the strip: docked each time, never asking
+// for attention; then a normal window raised and focused over it stays below.
+TEST_F(OnDesktop, MagnifierIsDockedBorderlessOnTopOffTheTaskbarAndAsksForNoAttention) {
+    const Point place = companion_place();
+    ASSERT_NO_FATAL_FAILURE(toggle_with_each_strip_control([&](::Window magnifier) {
+        expect_at(magnifier, place);
+        expect_quiet_and_off_the_lists(magnifier, true);
+    }));
+
+    click(kStripLabel);
+    ::Window magnifier = 0;
+    ASSERT_NO_FATAL_FAILURE(expect_shown(kMagnifier, magnifier));
+    expect_above_a_focused_window(magnifier, place);
+}
+
+TEST_F(OnDesktop, HelpIsDockedBorderlessOffTheTaskbarAndAsksForNoAttention) {
+    const Point place = companion_place();
+    click(kHelpBox);
+    ::Window help = 0;
+    ASSERT_NO_FATAL_FAILURE(expect_shown(kHelp, help));
+    expect_at(help, place);
+    expect_quiet_and_off_the_lists(help, false);
+}
+
+TEST_F(OnDesktop, MagnifierClosedByTheWindowManagerComesBackUnderThePicker) {
+    expect_reloaded_under_moved_picker(kMagnifier);
+}
+
+TEST_F(OnDesktop, HelpClosedByTheWindowManagerComesBackUnderThePicker) { expect_reloaded_under_moved_picker(kHelp); }
+
+TEST_F(OnDesktop, ClosingThePickerEndsTheProgramWithStatusZero) {
+    close_window();
+    expect_exit_with_status_zero();
+}
+
+}  // namespace
