@@ -242,8 +242,13 @@ protected:
             const double outer_height = kClientHeight * scale_ + frame.top + frame.bottom;
             const double outer_top = monitor.height * twips * 0.85 / 2 - outer_height * twips / 2;
             const double outer_left = monitor.width * twips / 2 - outer_width * twips / 2;
-            expected = {monitor.x + landing(outer_left + frame.left * twips),
-                        monitor.y + landing(outer_top + frame.top * twips)};
+            // The outer edge on a whole device pixel, then the frame's whole
+            // pixels, then the nearest unscaled pixel for the client.
+            const auto client_at = [&](double outer_twips, int frame_pixels) {
+                const double outer = std::nearbyint(outer_twips / twips);
+                return scale_ * static_cast<int>(std::nearbyint((outer + frame_pixels) / scale_));
+            };
+            expected = {monitor.x + client_at(outer_left, frame.left), monitor.y + client_at(outer_top, frame.top)};
             client = client_origin();
             return client.x == expected.x && client.y == expected.y;
         });

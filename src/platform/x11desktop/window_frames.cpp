@@ -43,12 +43,13 @@ Extents Desktop::frame_extents(::Window window, Frame frame) {
     // would be that of a decorated one (xfwm4 answers so).
     if (frame == Frame::Borderless) return {};
     if (const auto answer = m_answers.find(window); answer != m_answers.end()) return answer->second;
+    // The root's hints outlive a window manager that was killed: nobody would answer.
+    if (!window_manager_running()) return {};
     return m_answers[window] = ask_extents(window);
 }
 
 Extents Desktop::ask_extents(::Window window) {
     Extents extents;
-    if (!window_manager_running()) return {};
     const std::vector<long> supported = read_property(m_root, atom("_NET_SUPPORTED"), XA_ATOM);
     const auto request = static_cast<long>(atom("_NET_REQUEST_FRAME_EXTENTS"));
     if (std::find(supported.begin(), supported.end(), request) == supported.end())

@@ -1,5 +1,6 @@
 // EWMH window states (_NET_WM_STATE) that a window keeps through its mappings.
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 
@@ -24,11 +25,13 @@ bool Desktop::add_states(::Window window, std::initializer_list<const char*> nam
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(m_display, window, &attributes)) return false;
     const ::Atom property = atom("_NET_WM_STATE");
-    // Withdrawn is no WM_STATE, whatever the map state: a window its manager
-    // minimised or hid on another workspace is unmapped but still managed, and
-    // its manager ignores the property there.
+    // Withdrawn is no WM_STATE, or one saying so (xfwm4 leaves it), whatever
+    // the map state: a window its manager minimised or hid on another
+    // workspace is unmapped but still managed, and its manager ignores the
+    // property there.
     const ::Atom wm_state = atom("WM_STATE");
-    if (read_property(window, wm_state, wm_state, 2).empty()) {
+    const std::vector<long> managed = read_property(window, wm_state, wm_state, 2);
+    if (managed.empty() || managed[0] == WithdrawnState) {
         std::vector<long> states = read_property(window, property, XA_ATOM);
         for (const char* name : names) {
             const auto state = static_cast<long>(atom(name));
