@@ -5,6 +5,7 @@
 // GoogleTest before Xlib, whose macros (None, Bool, ...) break its templates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -42,8 +43,8 @@ protected:
     Atom atom(const char* name) { return XInternAtom(manager_, name, False); }
 
     void set_atoms(::Window window, const char* property, const std::vector<const char*>& names) {
-        std::vector<Atom> atoms;
-        for (const char* name : names) atoms.push_back(atom(name));
+        std::vector<Atom> atoms(names.size());
+        std::transform(names.begin(), names.end(), atoms.begin(), [this](const char* name) { return atom(name); });
         XChangeProperty(manager_, window, atom(property), XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
         XSync(manager_, False);
