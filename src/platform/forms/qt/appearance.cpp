@@ -1,6 +1,7 @@
 #include "platform/forms/qt/appearance.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QScreen>
@@ -27,23 +28,51 @@ DevivRef to_deviv(const QColor& colour) {
                static_cast<uint8_t>(colour.blue()));
 }
 
+namespace {
+
+// The free "Small Fonts" (Debian's fonts-wine) is a bitmap face with one strike,
+// 11 pixels: drawn at that size on an unscaled screen it keeps every readout
+// character a column apart from the next, which no outline face does at 8
+// pixels. A scaled screen would draw the strike at its device size, tiny;
+// there, and where the face is missing, an outline face stands in.
+constexpr const char* kSmallFontsFile = "/usr/share/wine/fonts/small_fonts.ttf";
+constexpr int kSmallFontsStrike = 11;
+
+bool small_fonts_strike_usable() {
+    static const bool usable = [] {
+        if (QGuiApplication::primaryScreen()->devicePixelRatio() != 1.0) return false;
+        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(kSmallFontsFile));
+        return id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(QStringLiteral("Small Fonts"));
+    }();
+    return usable;
+}
+
+}  // namespace
+
 // The faces the windows were designed with are Windows fonts; these free faces
 // stand in for them at the same pixel size and keep every text inside its label.
 QFont to_qfont(const Font& font) {
     static const std::pair<std::string_view, const char*> kStandIns[] = {
-        {"Small Fonts", "Liberation Sans"},
+        {"Small Fonts", "DejaVu Sans Condensed"},
         {"MS Sans Serif", "Liberation Sans"},
         {"Tahoma", "DejaVu Sans"},
     };
     QFont qfont(QString::fromUtf8(font.face.data(), static_cast<int>(font.face.size())));
-    for (const auto& [face, stand_in] : kStandIns)
-        if (face == font.face) qfont.setFamily(stand_in);
     // Points at 96 dots per inch, whatever the X server says about its size.
-    qfont.setPixelSize(std::max(1, static_cast<int>(std::lround(font.points * 96.0 / 72.0))));
+    int pixels = std::max(1, static_cast<int>(std::lround(font.points * 96.0 / 72.0)));
+    if (font.face == "Small Fonts" && small_fonts_strike_usable()) {
+        pixels = kSmallFontsStrike;
+    } else {
+        for (const auto& [face, stand_in] : kStandIns)
+            if (face == font.face) qfont.setFamily(stand_in);
+        // The condensed face's 8 pixels would not fit "-32768" into the position labels.
+        if (font.face == "Small Fonts") pixels = std::max(1, pixels - 1);
+    }
+    qfont.setPixelSize(pixels);
     qfont.setBold(font.bold);
     qfont.setHintingPreference(QFont::PreferFullHinting);
-    // Unsmoothed glyphs are crisp at these small sizes, like the bitmap faces they
-    // replace; but Qt 6.4 draws them out of place on 16-bit screens, so smooth there.
+    // Unsmoothed glyphs are crisp at these small sizes and stay a column apart;
+    // but Qt 6.4 draws them out of place on 16-bit screens, so smooth there.
     if (QGuiApplication::primaryScreen()->depth() >= 24) qfont.setStyleStrategy(QFont::NoAntialias);
     return qfont;
 }

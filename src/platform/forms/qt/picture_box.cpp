@@ -37,16 +37,14 @@ struct NativePictureBox : NativeControl {
 
 NativePictureBox& box_of(const Control& control) { return static_cast<NativePictureBox&>(control.native()); }
 
+// The raster's own memory seen as an image, without a copy: a DevivRef holds
+// red, green and blue in its low three bytes, the byte order of RGBX8888 on a
+// little-endian machine. It shows what the raster holds until the next Refresh.
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
 QImage to_qimage(const gdi::Raster& raster) {
-    QImage image(raster.width(), raster.height(), QImage::Format_RGB32);
+    QImage image(reinterpret_cast<const uchar*>(raster.pixels()), raster.width(), raster.height(),
+                 raster.width() * static_cast<int>(sizeof(DevivRef)), QImage::Format_RGBX8888);
     image.setDevicePixelRatio(device_scale());
-    for (int32_t y = 0; y < raster.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int32_t x = 0; x < raster.width(); ++x) {
-            const DevivRef c = raster.at(x, y);
-            line[x] = qRgb(red_of(c), green_of(c), blue_of(c));
-        }
-    }
     return image;
 }
 
