@@ -5,7 +5,7 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QLabel>
+#include <QImage>
 
 #include "platform/forms/forms.h"
 #include "platform/forms/qt/native_control.h"
@@ -39,7 +39,8 @@ TEST(Label, ACaptionChangedAndRestoredInOneEventIsNotRepainted) {
     Shown form;
     form.Show();
     let_events_run();
-    auto& widget = static_cast<QLabel&>(*form.label.native().widget);
+    QWidget& widget = *form.label.native().widget;
+    const QImage abc = widget.grab().toImage();
     Paints paints(widget);
 
     form.label.Caption("XYZ");
@@ -47,13 +48,13 @@ TEST(Label, ACaptionChangedAndRestoredInOneEventIsNotRepainted) {
     form.label.Caption("ABC");
     let_events_run();
     EXPECT_EQ(paints.count, 0);
-    EXPECT_EQ(widget.text(), "ABC");
+    EXPECT_EQ(widget.grab().toImage(), abc);
 
     form.label.Caption("123456");
     EXPECT_EQ(form.label.Caption(), "123456");
     let_events_run();
     EXPECT_GE(paints.count, 1);
-    EXPECT_EQ(widget.text(), "123456");
+    EXPECT_NE(widget.grab().toImage(), abc) << "the new caption is not shown";
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <QFrame>
 #include <QPainter>
-#include <QStaticText>
-#include <QTextOption>
+#include <QImage>
 #include <string>
 #include <string_view>
 
@@ -15,15 +14,12 @@ namespace {
 // Keeps the caption as the program last wrote it and shows it once per turn
 // of the event loop. A caption written several times in one tick (the hex
 // value is built in three steps) that ends as it began costs no repaint.
-// The text is laid out once per new caption and drawn from that layout: the
-// readouts are repainted many times a second.
+// The text is laid out and drawn once per new caption, into a 32-bit picture
+// that every repaint copies: the readouts are repainted many times a second,
+// and Qt 6.4 draws unsmoothed glyphs out of place straight onto a 16-bit screen.
 class CaptionLabel : public QFrame {
 public:
-    CaptionLabel(std::string_view caption, QWidget* parent) : QFrame(parent), m_caption(caption), m_shown(caption) {
-        m_text.setTextFormat(Qt::PlainText);
-        m_text.setPerformanceHint(QStaticText::AggressiveCaching);
-        m_text.setText(QString::fromStdString(m_shown));
-    }
+    CaptionLabel(std::string_view caption, QWidget* parent) : QFrame(parent), m_caption(caption), m_shown(caption) {}
 
     const std::string& caption() const { return m_caption; }
 
@@ -35,31 +31,16 @@ public:
         QMetaObject::invokeMethod(this, [this] { show_caption(); }, Qt::QueuedConnection);
     }
 
-    void set_alignment(Qt::Alignment align) {
-        QTextOption option(align);
-        option.setWrapMode(QTextOption::WordWrap);
-        m_text.setTextOption(option);
-    }
+    void set_alignment(Qt::Alignment align) { m_align = align; }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
         QFrame::paintEvent(event);
-        QRect inside = contentsRect();
-        // A bordered label keeps half an "x" of space inside its border on the
-        // sides its text is aligned to, as QLabel does.
-        if (frameWidth() > 0) {
-            const int indent = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
-            const Qt::Alignment align = m_text.textOption().alignment();
-            if (align & Qt::AlignLeft) inside.setLeft(inside.left() + indent);
-            if (align & Qt::AlignRight) inside.setRight(inside.right() - indent);
-            inside.setTop(inside.top() + indent);
-        }
-        // Wrapped and aligned within the width the label has now.
-        if (m_text.textWidth() != inside.width()) m_text.setTextWidth(inside.width());
+        const QRect inside = text_rect();
+        const double scale = devicePixelRatioF();
+        if (m_picture.isNull() || m_picture.size() != inside.size() * scale) draw_picture(inside.size(), scale);
         QPainter painter(this);
-        painter.setClipRect(inside);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawStaticText(inside.topLeft(), m_text);
+        painter.drawImage(inside.topLeft(), m_picture);
     }
 
 private:
@@ -67,13 +48,40 @@ private:
         m_queued = false;
         if (m_caption == m_shown) return;
         m_shown = m_caption;
-        m_text.setText(QString::fromStdString(m_shown));
+        m_picture = QImage();
         update();
+    }
+
+    // A bordered label keeps half an "x" of space inside its border on the
+    // sides its text is aligned to, as QLabel does.
+    QRect text_rect() const {
+        QRect inside = contentsRect();
+        if (frameWidth() == 0) return inside;
+        const int indent = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
+        if (m_align & Qt::AlignLeft) inside.setLeft(inside.left() + indent);
+        if (m_align & Qt::AlignRight) inside.setRight(inside.right() - indent);
+        inside.setTop(inside.top() + indent);
+        return inside;
+    }
+
+    void draw_picture(QSize size, double scale) {
+        m_picture = QImage(size * scale, QImage::Format_ARGB32_Premultiplied);
+        m_picture.setDevicePixelRatio(scale);
+        m_picture.fill(Qt::transparent);
+        QPainter painter(&m_picture);
+        // Unsmoothed on every screen: the picture is 32-bit whatever the screen's depth.
+        QFont crisp = font();
+        crisp.setStyleStrategy(QFont::NoAntialias);
+        painter.setFont(crisp);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(QRect(QPoint(0, 0), size), static_cast<int>(m_align | Qt::AlignTop | Qt::TextWordWrap),
+                         QString::fromStdString(m_shown));
     }
 
     std::string m_caption;
     std::string m_shown;
-    QStaticText m_text;
+    Qt::Alignment m_align = Qt::AlignLeft;
+    QImage m_picture;
     bool m_queued = false;
 };
 
