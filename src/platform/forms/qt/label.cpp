@@ -35,7 +35,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        QFrame::paintEvent(event);
+        // A frameless label has nothing of QFrame's to draw, which would cost a
+        // painter and a style call on every repaint.
+        if (frameWidth() > 0) QFrame::paintEvent(event);
         const QRect inside = text_rect();
         const double scale = devicePixelRatioF();
         if (m_picture.isNull() || m_picture.size() != inside.size() * scale) draw_picture(inside.size(), scale);

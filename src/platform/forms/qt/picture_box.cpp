@@ -43,7 +43,8 @@ NativePictureBox& box_of(const Control& control) { return static_cast<NativePict
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
 QImage to_qimage(const gdi::Raster& raster) {
     QImage image(reinterpret_cast<const uchar*>(raster.pixels()), raster.width(), raster.height(),
-                 raster.width() * static_cast<int>(sizeof(DevivRef)), QImage::Format_RGBX8888);
+                 static_cast<qsizetype>(raster.width()) * static_cast<qsizetype>(sizeof(DevivRef)),
+                 QImage::Format_RGBX8888);
     image.setDevicePixelRatio(device_scale());
     return image;
 }
