@@ -37,14 +37,16 @@ struct NativePictureBox : NativeControl {
 
 NativePictureBox& box_of(const Control& control) { return static_cast<NativePictureBox&>(control.native()); }
 
-// The raster's own memory seen as an image, without a copy: a DevivRef holds
-// red, green and blue in its low three bytes, the byte order of RGBX8888 on a
-// little-endian machine. It shows what the raster holds until the next Refresh.
+// The raster as it is now, copied row by row without converting a pixel: a
+// DevivRef holds red, green and blue in its low three bytes, the byte order of
+// RGBX8888 on a little-endian machine. The copy keeps the frame shown until the
+// next Refresh, whatever is drawn on the surface meanwhile.
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
 QImage to_qimage(const gdi::Raster& raster) {
-    QImage image(reinterpret_cast<const uchar*>(raster.pixels()), raster.width(), raster.height(),
-                 static_cast<qsizetype>(raster.width()) * static_cast<qsizetype>(sizeof(DevivRef)),
-                 QImage::Format_RGBX8888);
+    QImage image = QImage(reinterpret_cast<const uchar*>(raster.pixels()), raster.width(), raster.height(),
+                          static_cast<qsizetype>(raster.width()) * static_cast<qsizetype>(sizeof(DevivRef)),
+                          QImage::Format_RGBX8888)
+                       .copy();
     image.setDevicePixelRatio(device_scale());
     return image;
 }
