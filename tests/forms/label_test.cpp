@@ -1,11 +1,13 @@
-// A label's caption is what the program last wrote; the label is repainted
-// only when the caption differs at the end of the event that wrote it, as the
-// hex readout, written three times a tick, mostly does not.
+// A label's caption is what the program last wrote; the label is repainted,
+// at the next frame, only when the caption differs by then, as the hex
+// readout, written three times a tick, mostly does not.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QImage>
+#include <QTimer>
 
 #include "platform/forms/forms.h"
 #include "platform/forms/qt/native_control.h"
@@ -31,7 +33,11 @@ public:
     forms::Label label;
 };
 
+// Past the next frame, with its repaints.
 void let_events_run() {
+    QEventLoop frame;
+    QTimer::singleShot(40, &frame, &QEventLoop::quit);
+    frame.exec();
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
 }
 

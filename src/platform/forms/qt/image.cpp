@@ -10,7 +10,8 @@ Image::Image(Control& container, Rect rect, const ImageSettings& settings)
     : Control(std::make_unique<NativeControl>(make_child<QLabel>(container, rect))) {
     auto& image = static_cast<QLabel&>(*native().widget);
     const QString name = QString::fromUtf8(settings.picture.data(), static_cast<int>(settings.picture.size()));
-    image.setPixmap(QPixmap(QStringLiteral(":/pictures/%1.xpm").arg(name)));
+    // Named format: Qt would otherwise load every image format plugin to ask it.
+    image.setPixmap(QPixmap(QStringLiteral(":/pictures/%1.xpm").arg(name), "XPM"));
     image.setAlignment(Qt::AlignLeft | Qt::AlignTop);  // drawn as it is, never stretched
 }
 

@@ -6,14 +6,15 @@
 
 #include "platform/forms/forms.h"
 #include "platform/forms/qt/appearance.h"
+#include "platform/forms/qt/frame_pacing.h"
 #include "platform/forms/qt/native_control.h"
 
 namespace forms {
 namespace {
 
-// Keeps the caption as the program last wrote it and shows it once per turn
-// of the event loop. A caption written several times in one tick (the hex
-// value is built in three steps) that ends as it began costs no repaint.
+// Keeps the caption as the program last wrote it and shows it at the next
+// frame. A caption written several times (the hex value is built in three
+// steps a tick) that ends as it began costs no repaint.
 // The text is laid out and drawn once per new caption, into a 32-bit picture
 // that every repaint copies: the readouts are repainted many times a second,
 // and Qt 6.4 draws unsmoothed glyphs out of place straight onto a 16-bit screen.
@@ -26,9 +27,7 @@ public:
     void set_caption(const std::string& text) {
         if (text == m_caption) return;
         m_caption = text;
-        if (m_queued) return;
-        m_queued = true;
-        QMetaObject::invokeMethod(this, [this] { show_caption(); }, Qt::QueuedConnection);
+        show_at_next_frame(*this, [this] { show_caption(); });
     }
 
     void set_alignment(Qt::Alignment align) { m_align = align; }
@@ -47,7 +46,6 @@ protected:
 
 private:
     void show_caption() {
-        m_queued = false;
         if (m_caption == m_shown) return;
         m_shown = m_caption;
         m_picture = QImage();
@@ -84,7 +82,6 @@ private:
     std::string m_shown;
     Qt::Alignment m_align = Qt::AlignLeft;
     QImage m_picture;
-    bool m_queued = false;
 };
 
 CaptionLabel& label_of(const Control& control) { return static_cast<CaptionLabel&>(*control.native().widget); }
