@@ -30,49 +30,57 @@ DevivRef to_deviv(const QColor& colour) {
 
 namespace {
 
-// The free "Small Fonts" (Debian's fonts-wine) is a bitmap face with one strike,
-// 11 pixels: drawn at that size on an unscaled screen it keeps every readout
-// character a column apart from the next, which no outline face does at 8
-// pixels. A scaled screen would draw the strike at its device size, tiny;
-// there, and where the face is missing, an outline face stands in.
 constexpr const char* kSmallFontsFile = "/usr/share/wine/fonts/small_fonts.ttf";
-constexpr int kSmallFontsStrike = 11;
 
-bool small_fonts_strike_usable() {
-    static const bool usable = [] {
-        if (QGuiApplication::primaryScreen()->devicePixelRatio() != 1.0) return false;
+struct Face {
+    const char* family;
+    int pixels;
+};
+
+// What draws "Small Fonts" of the given (designed) pixel size on this screen,
+// so that every readout character stands a column apart from the next and
+// "-32768" still fits the position labels:
+// - unscaled, the free Small Fonts (Debian's fonts-wine), a bitmap face with
+//   one 11-pixel strike; no outline face at 8 pixels keeps the columns apart;
+// - scaled, where the strike would be drawn at its device size (tiny), the
+//   condensed DejaVu a pixel smaller, which grows with the screen;
+// - unscaled without fonts-wine, Liberation Sans at the designed size.
+Face small_fonts_face(int pixels) {
+    static const bool scaled = QGuiApplication::primaryScreen()->devicePixelRatio() != 1.0;
+    static const bool strike = [] {
         const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(kSmallFontsFile));
         return id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(QStringLiteral("Small Fonts"));
     }();
-    return usable;
+    if (scaled) return {"DejaVu Sans Condensed", std::max(1, pixels - 1)};
+    if (strike) return {"Small Fonts", 11};
+    return {"Liberation Sans", pixels};
 }
 
 }  // namespace
 
 // The faces the windows were designed with are Windows fonts; these free faces
-// stand in for them at the same pixel size and keep every text inside its label.
+// stand in for them and keep every text inside its label.
 QFont to_qfont(const Font& font) {
     static const std::pair<std::string_view, const char*> kStandIns[] = {
-        {"Small Fonts", "DejaVu Sans Condensed"},
         {"MS Sans Serif", "Liberation Sans"},
         {"Tahoma", "DejaVu Sans"},
     };
     QFont qfont(QString::fromUtf8(font.face.data(), static_cast<int>(font.face.size())));
     // Points at 96 dots per inch, whatever the X server says about its size.
-    int pixels = std::max(1, static_cast<int>(std::lround(font.points * 96.0 / 72.0)));
-    if (font.face == "Small Fonts" && small_fonts_strike_usable()) {
-        pixels = kSmallFontsStrike;
-    } else {
-        for (const auto& [face, stand_in] : kStandIns)
-            if (face == font.face) qfont.setFamily(stand_in);
-        // The condensed face's 8 pixels would not fit "-32768" into the position labels.
-        if (font.face == "Small Fonts") pixels = std::max(1, pixels - 1);
-    }
+    const int pixels = std::max(1, static_cast<int>(std::lround(font.points * 96.0 / 72.0)));
     qfont.setPixelSize(pixels);
+    for (const auto& [face, stand_in] : kStandIns)
+        if (face == font.face) qfont.setFamily(stand_in);
+    if (font.face == "Small Fonts") {
+        const Face face = small_fonts_face(pixels);
+        qfont.setFamily(face.family);
+        qfont.setPixelSize(face.pixels);
+    }
     qfont.setBold(font.bold);
     qfont.setHintingPreference(QFont::PreferFullHinting);
     // Unsmoothed glyphs are crisp at these small sizes and stay a column apart;
-    // but Qt 6.4 draws them out of place on 16-bit screens, so smooth there.
+    // but Qt 6.4 draws them out of place on 16-bit screens, so smooth there
+    // (labels draw theirs unsmoothed into a 32-bit picture of their own).
     if (QGuiApplication::primaryScreen()->depth() >= 24) qfont.setStyleStrategy(QFont::NoAntialias);
     return qfont;
 }
