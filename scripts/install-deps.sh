@@ -7,8 +7,9 @@ packages=(
   cmake g++ make pkg-config qt6-base-dev libx11-dev libxi-dev libxrandr-dev libpipewire-0.3-dev
   # ... and the tests' (cmake -DBUILD_TESTING=OFF leaves them out)
   libgtest-dev libxtst-dev libxres-dev
-  # the free faces that stand in for the designed ones
-  fonts-liberation fonts-dejavu-core
+  # the free faces that stand in for the designed ones: the free Small Fonts,
+  # and the outline faces for a scaled screen
+  fonts-wine fonts-liberation fonts-dejavu-core fonts-dejavu-extra
   # tests: an X server of their own, a window manager, another clipboard client
   xvfb xauth openbox xclip x11-utils x11-xserver-utils imagemagick
   # ... and a real Xorg with a dummy video card, for two monitors
@@ -31,8 +32,9 @@ packages=(
   # ImageMagick for the icons (above), and wine to run it on the X servers
   g++-mingw-w64-x86-64 googletest wine wine64
   # ... with what wine's X11 driver needs here: its own Tahoma, MS Sans Serif
-  # and Small Fonts, XRender for text, XFixes for the clipboard, the monitors
-  fonts-wine libxrender1 libxfixes3 libxrandr2 libxinerama1 libxi6 libxcursor1
+  # and Small Fonts (fonts-wine, above), XRender for text, XFixes for the
+  # clipboard, the monitors
+  libxrender1 libxfixes3 libxrandr2 libxinerama1 libxi6 libxcursor1
 )
 
 missing=()

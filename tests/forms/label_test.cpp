@@ -1,11 +1,13 @@
-// A label's caption is what the program last wrote; the label is repainted
-// only when the caption differs at the end of the event that wrote it, as the
-// hex readout, written three times a tick, mostly does not.
+// A label's caption is what the program last wrote; the label is repainted,
+// at the next frame, only when the caption differs by then, as the hex
+// readout, written three times a tick, mostly does not.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QEvent>
-#include <QLabel>
+#include <QEventLoop>
+#include <QImage>
+#include <QTimer>
 
 #include "platform/forms/forms.h"
 #include "platform/forms/qt/native_control.h"
@@ -31,7 +33,11 @@ public:
     forms::Label label;
 };
 
+// Past the next frame, with its repaints.
 void let_events_run() {
+    QEventLoop frame;
+    QTimer::singleShot(40, &frame, &QEventLoop::quit);
+    frame.exec();
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
 }
 
@@ -39,7 +45,8 @@ TEST(Label, ACaptionChangedAndRestoredInOneEventIsNotRepainted) {
     Shown form;
     form.Show();
     let_events_run();
-    auto& widget = static_cast<QLabel&>(*form.label.native().widget);
+    QWidget& widget = *form.label.native().widget;
+    const QImage abc = widget.grab().toImage();
     Paints paints(widget);
 
     form.label.Caption("XYZ");
@@ -47,13 +54,13 @@ TEST(Label, ACaptionChangedAndRestoredInOneEventIsNotRepainted) {
     form.label.Caption("ABC");
     let_events_run();
     EXPECT_EQ(paints.count, 0);
-    EXPECT_EQ(widget.text(), "ABC");
+    EXPECT_EQ(widget.grab().toImage(), abc);
 
     form.label.Caption("123456");
     EXPECT_EQ(form.label.Caption(), "123456");
     let_events_run();
     EXPECT_GE(paints.count, 1);
-    EXPECT_EQ(widget.text(), "123456");
+    EXPECT_NE(widget.grab().toImage(), abc) << "the new caption is not shown";
 }
 
 }  // namespace

@@ -112,9 +112,10 @@ TEST(PickerLayout, WidestTextsFitTheirLabels) {
         {f.lblHex, "HEX:"}, {f.lblDecimal, "DEC:"}, {f.lblRGB, "RGB:"}, {f.lblHelp, "?"},
     };
     for (const auto& row : rows) {
-        auto* label = static_cast<QLabel*>(widget(row.label));
+        QWidget* label = widget(row.label);
         const QFontMetrics metrics(label->font());
-        EXPECT_LE(metrics.horizontalAdvance(row.text), label->contentsRect().width()) << row.text;
+        // What is drawn: a bitmap face's advance counts a blank column before each glyph.
+        EXPECT_LE(metrics.tightBoundingRect(row.text).width(), label->contentsRect().width()) << row.text;
         EXPECT_LE(metrics.height(), label->contentsRect().height()) << row.text;
     }
 }

@@ -8,6 +8,7 @@
 
 #include "picker/frmMain.h"
 #include "platform/forms/qt/appearance.h"
+#include "platform/forms/qt/frame_pacing.h"
 #include "platform/forms/qt/native_control.h"
 #include "platform/win32/fake/fake_desktop.h"
 #include "platform/win32/gdi/objects.h"
@@ -32,7 +33,11 @@ protected:
         QGuiApplication::clipboard()->setText("before");
     }
 
-    QColor swatch() const { return f.pctPreview.native().widget->palette().color(QPalette::Window); }
+    // The swatch as shown at the frame after the tick.
+    QColor swatch() const {
+        forms::show_next_frame_now();
+        return f.pctPreview.native().widget->palette().color(QPalette::Window);
+    }
     QColor text_box() const {
         return f.txtResult.native().widget->palette().color(QPalette::Base);
     }

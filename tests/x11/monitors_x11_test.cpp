@@ -18,8 +18,9 @@ namespace {
 constexpr Rect kLeftMonitor{0, 0, 1280, 720};
 constexpr Rect kPrimaryMonitor{1280, 0, 1024, 768};
 
-// The X readout's label, right-aligned, in the picker's client pixels.
-constexpr Rect kCursorX{40, 16, 27, 13};
+// The X readout's label, right-aligned, in the picker's client pixels, less
+// its first four columns: the colon of "PiXEL:" beneath reaches into them.
+constexpr Rect kCursorX{44, 16, 23, 13};
 
 class TwoMonitors : public Companions {
 protected:

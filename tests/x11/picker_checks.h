@@ -29,6 +29,11 @@ inline constexpr Rect kSwatchInside{10, 90, 15, 15};
 inline constexpr Rect kTextBoxInside{34, 90, 63, 15};
 inline constexpr Rect kReadouts{8, 8, 115, 75};  // the frame around position, hex, decimal and RGB
 inline constexpr Rect kPositionRow{10, 12, 110, 18};  // "PiXEL: x y" alone
+// The readout labels themselves.
+inline constexpr Rect kPositionCaption{16, 16, 99, 13};  // under the X and Y values
+inline constexpr Rect kHexValue{48, 32, 65, 15};
+inline constexpr Rect kDecimalValue{48, 48, 65, 15};
+inline constexpr Rect kRgbValue{48, 64, 67, 13};
 
 // A different colour for every pixel of a patch around a centre, none of them
 // black or grey, so that a pixel read from the wrong place shows.
@@ -114,6 +119,47 @@ protected:
             if (now.pixels == last.pixels || Clock::now() > end) return now;
             last = std::move(now);
         }
+    }
+
+    // Every readout, over each block in turn, shows one separate run of inked
+    // columns per character: no two neighbouring characters touch. The texts
+    // are worked out from the colour under the pointer as read back and from
+    // the pointer's place from the primary monitor's origin.
+    void expect_legible_readouts(const std::vector<Rect>& blocks, Point primary_origin) {
+        for (const Rect& block : blocks) {
+            const Point at = block.centre();
+            const Rgb colour = desktop_->read({at.x, at.y, 1, 1}).at(0, 0);
+            SCOPED_TRACE("pointer at " + std::to_string(at.x) + "," + std::to_string(at.y));
+            ASSERT_NO_FATAL_FAILURE(hover(block, colour));
+            const std::string x = std::to_string(at.x - primary_origin.x), y = std::to_string(at.y - primary_origin.y);
+            const struct {
+                Rect label;  // in client pixels
+                std::string text;
+            } rows[] = {
+                // "PiXEL:", the X value, the caption's "x", the Y value.
+                {kPositionCaption, "PiXEL:" + x + "x" + y},
+                {kHexValue, hex_of(colour)},
+                {kDecimalValue, std::to_string(colour.r + colour.g * 256 + colour.b * 65536)},
+                {kRgbValue, std::to_string(colour.r) + "," + std::to_string(colour.g) + "," + std::to_string(colour.b)},
+            };
+            for (const auto& row : rows) {
+                const Capture label = settled(row.label);
+                EXPECT_EQ(ink_runs(label), row.text.size()) << "\"" << row.text << "\": " << describe(label);
+            }
+        }
+    }
+
+    // Runs of neighbouring columns with dark pixels in them.
+    static std::size_t ink_runs(const Capture& capture) {
+        std::size_t runs = 0;
+        bool inked_before = false;
+        for (int x = 0; x < capture.width; ++x) {
+            bool inked = false;
+            for (int y = 0; y < capture.height && !inked; ++y) inked = is_dark(capture.at(x, y));
+            if (inked && !inked_before) ++runs;
+            inked_before = inked;
+        }
+        return runs;
     }
 
     // Waits for the clipboard to hold the text; the failure names what it held.

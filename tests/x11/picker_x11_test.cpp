@@ -29,6 +29,12 @@ using namespace x11test;
 
 namespace {
 
+// Colours whose readouts hold every hex digit, every decimal digit and the
+// comma, the widest ones included.
+const Rgb kLegibilityColours[] = {
+    {0x01, 0x23, 0x45}, {0x67, 0x89, 0xAB}, {0xCD, 0xEF, 0x10}, {0x89, 0x80, 0xA5}, {0xFF, 0xFF, 0xFF}, {0x00, 0x00, 0x00},
+};
+
 // The suites are bound to their fixture's server; a wrong one would test nothing.
 template <int kDepth>
 class OnServerOfDepth : public Picker {
@@ -41,12 +47,30 @@ protected:
 
     // A row of blocks above the picker window, which sits near the middle.
     static Rect block(int index) { return {40 + index * 60, 40, 50, 50}; }
+
+    // The legibility colours in that row, painted.
+    std::vector<Rect> paint_legibility_blocks() {
+        std::vector<Rect> rects;
+        std::vector<ColourBlocks::Block> blocks;
+        for (const Rgb& colour : kLegibilityColours) {
+            rects.push_back(block(static_cast<int>(rects.size())));
+            blocks.push_back({rects.back(), desktop_->pixel_of(colour)});
+        }
+        paint(blocks);
+        return rects;
+    }
 };
 
 // ---------------------------------------------------------------------------
 // 1024x768x24 with openbox
 
 class Depth24 : public OnServerOfDepth<24> {};
+
+TEST_F(Depth24, ReadoutCharactersStandApart) {
+    const std::vector<Rect> blocks = paint_legibility_blocks();
+    ASSERT_FALSE(HasFatalFailure());
+    expect_legible_readouts(blocks, {0, 0});
+}
 
 TEST_F(Depth24, WindowHasItsCaptionClassAndAFixedClientSize) {
     expect_caption_and_fixed_client_size();
@@ -145,6 +169,13 @@ TEST_F(Depth24OffsetPrimary, WindowIsCentredOnItAndColoursAreReadWhereThePointer
 // The position readout is relative to the primary monitor: with the pointer at
 // (12, 34) from its corner it must look exactly as it does at (12, 34) on a
 // screen whose primary monitor is the root's origin.
+// Left of and above the primary monitor, the position readouts carry minus signs.
+TEST_F(Depth24OffsetPrimary, NegativePositionCharactersStandApart) {
+    const std::vector<Rect> blocks = paint_legibility_blocks();
+    ASSERT_FALSE(HasFatalFailure());
+    expect_legible_readouts(blocks, {kMonitor.x, kMonitor.y});
+}
+
 TEST_F(Depth24OffsetPrimary, PointerPositionIsMeasuredFromThePrimaryMonitor) {
     constexpr Point kOffset{12, 34};
     // One pixel short: waiting for the tick moves it the rest of the way.
@@ -251,6 +282,12 @@ class Depth16 : public OnServerOfDepth<16> {};
 TEST_F(Depth16, UnframedWindowIsCentredOnThePrimaryMonitor) { expect_placed_on_primary_monitor(false); }
 
 TEST_F(Depth16, NothingIsDrawnOutsideTheControls) { expect_plain_margins(); }
+
+TEST_F(Depth16, ReadoutCharactersStandApart) {
+    const std::vector<Rect> blocks = paint_legibility_blocks();
+    ASSERT_FALSE(HasFatalFailure());
+    expect_legible_readouts(blocks, {0, 0});
+}
 
 // Full-intensity channels of a 5-6-5 pixel are 255 whatever the scaling, so
 // these read back exactly.

@@ -50,6 +50,19 @@ protected:
         EXPECT_NE(rows[1].pixels, rows[2].pixels) << "y one device pixel apart reads the same";
     }
 
+    // Every character of the readouts a device column apart from the next.
+    void expect_legible_device_readouts() {
+        const Rgb colours[] = {{0x01, 0x23, 0x45}, {0x67, 0x89, 0xAB}, {0xCD, 0xEF, 0x10}, {0x89, 0x80, 0xA5}, {0xFF, 0xFF, 0xFF}};
+        std::vector<Rect> rects;
+        std::vector<ColourBlocks::Block> blocks;
+        for (const Rgb& colour : colours) {
+            rects.push_back({60 + static_cast<int>(rects.size()) * 120, 40, 100, 100});
+            blocks.push_back({rects.back(), desktop_->pixel_of(colour)});
+        }
+        ASSERT_NO_FATAL_FAILURE(paint(blocks));
+        expect_legible_readouts(rects, {0, 0});
+    }
+
     void expect_magnifier_of_device_pixels() {
         click(kStripLabel);
         ::Window magnifier = 0;
@@ -79,6 +92,7 @@ protected:
 TEST_F(ScaledByQt, WindowsGrowWithTheDesktopAndStayCentred) { expect_grown_and_centred(); }
 TEST_F(ScaledByQt, ReadoutsNameTheDevicePixelUnderThePointer) { expect_readouts_of_device_pixels(); }
 TEST_F(ScaledByQt, MagnifierShowsDevicePixelsTenTimesWithOnePixelLines) { expect_magnifier_of_device_pixels(); }
+TEST_F(ScaledByQt, ReadoutCharactersStandApart) { expect_legible_device_readouts(); }
 
 TEST_F(ScaledByXftDpi, WindowsGrowWithTheDesktopAndStayCentred) { expect_grown_and_centred(); }
 TEST_F(ScaledByXftDpi, ReadoutsNameTheDevicePixelUnderThePointer) { expect_readouts_of_device_pixels(); }

@@ -1,6 +1,7 @@
 #include "platform/forms/qt/appearance.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QScreen>
@@ -27,23 +28,59 @@ DevivRef to_deviv(const QColor& colour) {
                static_cast<uint8_t>(colour.blue()));
 }
 
+namespace {
+
+constexpr const char* kSmallFontsFile = "/usr/share/wine/fonts/small_fonts.ttf";
+
+struct Face {
+    const char* family;
+    int pixels;
+};
+
+// What draws "Small Fonts" of the given (designed) pixel size on this screen,
+// so that every readout character stands a column apart from the next and
+// "-32768" still fits the position labels:
+// - unscaled, the free Small Fonts (Debian's fonts-wine), a bitmap face with
+//   one 11-pixel strike; no outline face at 8 pixels keeps the columns apart;
+// - scaled, where the strike would be drawn at its device size (tiny), the
+//   condensed DejaVu a pixel smaller, which grows with the screen;
+// - unscaled without fonts-wine, Liberation Sans at the designed size.
+Face small_fonts_face(int pixels) {
+    static const bool scaled = QGuiApplication::primaryScreen()->devicePixelRatio() != 1.0;
+    static const bool strike = [] {
+        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(kSmallFontsFile));
+        return id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(QStringLiteral("Small Fonts"));
+    }();
+    if (scaled) return {"DejaVu Sans Condensed", std::max(1, pixels - 1)};
+    if (strike) return {"Small Fonts", 11};
+    return {"Liberation Sans", pixels};
+}
+
+}  // namespace
+
 // The faces the windows were designed with are Windows fonts; these free faces
-// stand in for them at the same pixel size and keep every text inside its label.
+// stand in for them and keep every text inside its label.
 QFont to_qfont(const Font& font) {
     static const std::pair<std::string_view, const char*> kStandIns[] = {
-        {"Small Fonts", "Liberation Sans"},
         {"MS Sans Serif", "Liberation Sans"},
         {"Tahoma", "DejaVu Sans"},
     };
     QFont qfont(QString::fromUtf8(font.face.data(), static_cast<int>(font.face.size())));
+    // Points at 96 dots per inch, whatever the X server says about its size.
+    const int pixels = std::max(1, static_cast<int>(std::lround(font.points * 96.0 / 72.0)));
+    qfont.setPixelSize(pixels);
     for (const auto& [face, stand_in] : kStandIns)
         if (face == font.face) qfont.setFamily(stand_in);
-    // Points at 96 dots per inch, whatever the X server says about its size.
-    qfont.setPixelSize(std::max(1, static_cast<int>(std::lround(font.points * 96.0 / 72.0))));
+    if (font.face == "Small Fonts") {
+        const Face face = small_fonts_face(pixels);
+        qfont.setFamily(face.family);
+        qfont.setPixelSize(face.pixels);
+    }
     qfont.setBold(font.bold);
     qfont.setHintingPreference(QFont::PreferFullHinting);
-    // Unsmoothed glyphs are crisp at these small sizes, like the bitmap faces they
-    // replace; but Qt 6.4 draws them out of place on 16-bit screens, so smooth there.
+    // Unsmoothed glyphs are crisp at these small sizes and stay a column apart;
+    // but Qt 6.4 draws them out of place on 16-bit screens, so smooth there
+    // (labels draw theirs unsmoothed into a 32-bit picture of their own).
     if (QGuiApplication::primaryScreen()->depth() >= 24) qfont.setStyleStrategy(QFont::NoAntialias);
     return qfont;
 }

@@ -38,8 +38,7 @@ Qt::WindowFlags window_flags(const FormSettings& settings) {
 QWidget* make_window(const FormSettings& settings) {
     auto* window = new FormWindow(nullptr, window_flags(settings));
     window->setWindowTitle(QString::fromUtf8(settings.caption.data(), static_cast<int>(settings.caption.size())));
-    window->setWindowIcon(QIcon(QStringLiteral(":/pictures/%1.xpm")
-                                    .arg(QString::fromUtf8(settings.icon.data(), static_cast<int>(settings.icon.size())))));
+    window->setWindowIcon(picture(settings.icon));
     window->setFixedSize(pixels_from_twips(settings.client_width), pixels_from_twips(settings.client_height));
     window->setAutoFillBackground(true);
     set_colour(*window, QPalette::Window, kSysButtonFace);

@@ -1,41 +1,87 @@
-#include <QLabel>
+#include <QFrame>
+#include <QPainter>
+#include <QImage>
 #include <string>
 #include <string_view>
 
 #include "platform/forms/forms.h"
 #include "platform/forms/qt/appearance.h"
+#include "platform/forms/qt/frame_pacing.h"
 #include "platform/forms/qt/native_control.h"
 
 namespace forms {
 namespace {
 
-// Keeps the caption as the program last wrote it and hands it to QLabel once
-// per turn of the event loop. A caption written several times in one tick (the
-// hex value is built in three steps) that ends as it began costs no repaint.
-class CaptionLabel : public QLabel {
+// Keeps the caption as the program last wrote it and shows it at the next
+// frame. A caption written several times (the hex value is built in three
+// steps a tick) that ends as it began costs no repaint.
+// The text is laid out and drawn once per new caption, into a 32-bit picture
+// that every repaint copies: the readouts are repainted many times a second,
+// and Qt 6.4 draws unsmoothed glyphs out of place straight onto a 16-bit screen.
+class CaptionLabel : public QFrame {
 public:
-    CaptionLabel(std::string_view caption, QWidget* parent)
-        : QLabel(QString::fromUtf8(caption.data(), static_cast<int>(caption.size())), parent), m_caption(caption) {}
+    CaptionLabel(std::string_view caption, QWidget* parent) : QFrame(parent), m_caption(caption), m_shown(caption) {}
 
     const std::string& caption() const { return m_caption; }
 
     void set_caption(const std::string& text) {
         if (text == m_caption) return;
         m_caption = text;
-        if (m_queued) return;
-        m_queued = true;
-        QMetaObject::invokeMethod(this, [this] { show_caption(); }, Qt::QueuedConnection);
+        show_at_next_frame(*this, [this] { show_caption(); });
     }
 
-    void show_caption() {
-        m_queued = false;
-        // QLabel itself repaints only for a new text.
-        setText(QString::fromStdString(m_caption));
+    void set_alignment(Qt::Alignment align) { m_align = align; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        // A frameless label has nothing of QFrame's to draw, which would cost a
+        // painter and a style call on every repaint.
+        if (frameWidth() > 0) QFrame::paintEvent(event);
+        const QRect inside = text_rect();
+        const double scale = devicePixelRatioF();
+        if (m_picture.isNull() || m_picture.size() != inside.size() * scale) draw_picture(inside.size(), scale);
+        QPainter painter(this);
+        painter.drawImage(inside.topLeft(), m_picture);
     }
 
 private:
+    void show_caption() {
+        if (m_caption == m_shown) return;
+        m_shown = m_caption;
+        m_picture = QImage();
+        update();
+    }
+
+    // A bordered label keeps half an "x" of space inside its border on the
+    // sides its text is aligned to, as QLabel does.
+    QRect text_rect() const {
+        QRect inside = contentsRect();
+        if (frameWidth() == 0) return inside;
+        const int indent = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
+        if (m_align & Qt::AlignLeft) inside.setLeft(inside.left() + indent);
+        if (m_align & Qt::AlignRight) inside.setRight(inside.right() - indent);
+        inside.setTop(inside.top() + indent);
+        return inside;
+    }
+
+    void draw_picture(QSize size, double scale) {
+        m_picture = QImage(size * scale, QImage::Format_ARGB32_Premultiplied);
+        m_picture.setDevicePixelRatio(scale);
+        m_picture.fill(Qt::transparent);
+        QPainter painter(&m_picture);
+        // Unsmoothed on every screen: the picture is 32-bit whatever the screen's depth.
+        QFont crisp = font();
+        crisp.setStyleStrategy(QFont::NoAntialias);
+        painter.setFont(crisp);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(QRect(QPoint(0, 0), size), static_cast<int>(m_align | Qt::AlignTop | Qt::TextWordWrap),
+                         QString::fromStdString(m_shown));
+    }
+
     std::string m_caption;
-    bool m_queued = false;
+    std::string m_shown;
+    Qt::Alignment m_align = Qt::AlignLeft;
+    QImage m_picture;
 };
 
 CaptionLabel& label_of(const Control& control) { return static_cast<CaptionLabel&>(*control.native().widget); }
@@ -54,9 +100,7 @@ Qt::Alignment to_qt(Alignment align) {
 Label::Label(Control& container, Rect rect, const LabelSettings& settings)
     : Control(std::make_unique<NativeControl>(make_child<CaptionLabel>(container, rect, settings.caption))) {
     CaptionLabel& label = label_of(*this);
-    label.setTextFormat(Qt::PlainText);
-    label.setAlignment(to_qt(settings.align) | Qt::AlignTop);
-    label.setWordWrap(true);
+    label.set_alignment(to_qt(settings.align));
     label.setFont(to_qfont(settings.font));
     set_colour(label, QPalette::WindowText, settings.fore);
     if (!settings.transparent) {

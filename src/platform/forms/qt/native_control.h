@@ -2,10 +2,12 @@
 #pragma once
 
 #include <QGuiApplication>
+#include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <functional>
+#include <string_view>
 
 #include "platform/forms/forms.h"
 
@@ -23,6 +25,10 @@ QWidget* container_widget(Control& container);
 // Device pixels to one unscaled pixel on the primary monitor, from which every
 // window is measured (see units.h).
 inline double device_scale() { return QGuiApplication::primaryScreen()->devicePixelRatio(); }
+
+// One of our pictures (resources/), read as the XPM it is: Qt would otherwise
+// load every image format plugin to ask whether it reads it.
+QPixmap picture(std::string_view name);
 
 // Calls the procedure, as an event, when the left button goes down and up again
 // on the widget.

@@ -1,11 +1,13 @@
 #include <QFrame>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <memory>
 #include <optional>
 
 #include "platform/forms/forms.h"
 #include "platform/forms/qt/appearance.h"
+#include "platform/forms/qt/frame_pacing.h"
 #include "platform/forms/qt/native_control.h"
 #include "platform/win32/gdi/objects.h"
 
@@ -20,7 +22,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        QFrame::paintEvent(event);
+        // A Refresh repaints the inside only, where the border has nothing to draw.
+        if (!contentsRect().contains(event->rect())) QFrame::paintEvent(event);
         if (!shown) return;
         QPainter painter(this);
         painter.setClipRect(contentsRect());
@@ -37,16 +40,18 @@ struct NativePictureBox : NativeControl {
 
 NativePictureBox& box_of(const Control& control) { return static_cast<NativePictureBox&>(control.native()); }
 
+// The raster as it is now, in the screen's pixel format. A DevivRef holds red,
+// green and blue in its low three bytes, the byte order of RGBX8888 on a
+// little-endian machine, which Qt turns into RGB32 many pixels at a time; the
+// result is then copied to the screen as it is. The copy keeps the frame shown
+// until the next Refresh, whatever is drawn on the surface meanwhile.
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
 QImage to_qimage(const gdi::Raster& raster) {
-    QImage image(raster.width(), raster.height(), QImage::Format_RGB32);
+    QImage image = QImage(reinterpret_cast<const uchar*>(raster.pixels()), raster.width(), raster.height(),
+                          static_cast<qsizetype>(raster.width()) * static_cast<qsizetype>(sizeof(DevivRef)),
+                          QImage::Format_RGBX8888)
+                       .convertToFormat(QImage::Format_RGB32);
     image.setDevicePixelRatio(device_scale());
-    for (int32_t y = 0; y < raster.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int32_t x = 0; x < raster.width(); ++x) {
-            const DevivRef c = raster.at(x, y);
-            line[x] = qRgb(red_of(c), green_of(c), blue_of(c));
-        }
-    }
     return image;
 }
 
@@ -63,16 +68,17 @@ PictureBox::PictureBox(Control& container, Rect rect, const PictureBoxSettings& 
     // pixels and lines stay one device pixel on a scaled desktop.
     const QSize inside = frame.contentsRect().size() * device_scale();
     box.surface = std::make_unique<gdi::Surface>(inside.width(), inside.height());
-    box.back = ~settings.back;  // anything but the colour, so it is set
-    BackDeviv(settings.back);
+    box.back = settings.back;
+    set_colour(frame, QPalette::Window, settings.back);
 }
 
-// Written every tick; only a new colour costs a repaint.
+// Written every tick; only a new colour costs a repaint, once a frame.
 void PictureBox::BackDeviv(DevivRef colour) {
     NativePictureBox& box = box_of(*this);
     if (box.back == colour) return;
-    set_colour(*box.widget, QPalette::Window, colour);
     box.back = colour;
+    QWidget& widget = *box.widget;
+    show_at_next_frame(widget, [&widget, colour] { set_colour(widget, QPalette::Window, colour); });
 }
 
 float PictureBox::ScaleWidth() const { return static_cast<float>(box_of(*this).surface->raster().width()); }

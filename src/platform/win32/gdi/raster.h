@@ -35,6 +35,9 @@ public:
     DevivRef at(int32_t x, int32_t y) const { return m_pixels[index(x, y)]; }
     void set(int32_t x, int32_t y, DevivRef colour) { m_pixels[index(x, y)] = colour; }
 
+    // Row after row, each DevivRef's bytes red, green, blue, zero in memory order.
+    const DevivRef* pixels() const { return m_pixels.data(); }
+
     void fill(DevivRef colour) { m_pixels.assign(m_pixels.size(), colour); }
 
     // The rectangle at (x, y) as a raster of its own; what lies outside is black.
