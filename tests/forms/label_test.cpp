@@ -3,6 +3,7 @@
 // readout, written three times a tick, mostly does not.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -61,6 +62,20 @@ TEST(Label, ACaptionChangedAndRestoredInOneEventIsNotRepainted) {
     let_events_run();
     EXPECT_GE(paints.count, 1);
     EXPECT_NE(widget.grab().toImage(), abc) << "the new caption is not shown";
+}
+
+// A screen reader reads the caption shown, from the label's accessible name.
+TEST(Label, AScreenReaderReadsTheCaptionShown) {
+    Shown form;
+    form.Show();
+    let_events_run();
+    QAccessibleInterface* readout = QAccessible::queryAccessibleInterface(form.label.native().widget);
+    ASSERT_TRUE(readout);
+    EXPECT_EQ(readout->role(), QAccessible::StaticText);
+    EXPECT_EQ(readout->text(QAccessible::Name), QStringLiteral("ABC"));
+    form.label.Caption("8980A5");
+    let_events_run();
+    EXPECT_EQ(readout->text(QAccessible::Name), QStringLiteral("8980A5"));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include <QFrame>
-#include <QPainter>
 #include <QImage>
+#include <QLabel>
+#include <QPainter>
 #include <string>
 #include <string_view>
 
@@ -18,9 +18,14 @@ namespace {
 // The text is laid out and drawn once per new caption, into a 32-bit picture
 // that every repaint copies: the readouts are repainted many times a second,
 // and Qt 6.4 draws unsmoothed glyphs out of place straight onto a 16-bit screen.
-class CaptionLabel : public QFrame {
+// It is still a QLabel's text, which is what a screen reader reads.
+class CaptionLabel : public QLabel {
 public:
-    CaptionLabel(std::string_view caption, QWidget* parent) : QFrame(parent), m_caption(caption), m_shown(caption) {}
+    CaptionLabel(std::string_view caption, QWidget* parent)
+        : QLabel(QString::fromUtf8(caption.data(), static_cast<int>(caption.size())), parent), m_caption(caption),
+          m_shown(caption) {
+        setTextFormat(Qt::PlainText);
+    }
 
     const std::string& caption() const { return m_caption; }
 
@@ -34,8 +39,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        // A frameless label has nothing of QFrame's to draw, which would cost a
-        // painter and a style call on every repaint.
+        // Only the border of QLabel's own painting: a frameless label has none,
+        // which would cost a painter and a style call on every repaint.
         if (frameWidth() > 0) QFrame::paintEvent(event);
         const QRect inside = text_rect();
         const double scale = devicePixelRatioF();
@@ -49,7 +54,7 @@ private:
         if (m_caption == m_shown) return;
         m_shown = m_caption;
         m_picture = QImage();
-        update();
+        setText(QString::fromStdString(m_shown));  // repaints
     }
 
     // A bordered label keeps half an "x" of space inside its border on the
