@@ -38,14 +38,13 @@ public:
     void set_alignment(Qt::Alignment align) { m_align = align; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override {
-        // Only the border of QLabel's own painting: a frameless label has none,
-        // which would cost a painter and a style call on every repaint.
-        if (frameWidth() > 0) QFrame::paintEvent(event);
+    void paintEvent(QPaintEvent*) override {
         const QRect inside = text_rect();
         const double scale = devicePixelRatioF();
         if (m_picture.isNull() || m_picture.size() != inside.size() * scale) draw_picture(inside.size(), scale);
         QPainter painter(this);
+        // Of QLabel's own painting, only the border: a frameless label skips the style call.
+        if (frameWidth() > 0) drawFrame(&painter);
         painter.drawImage(inside.topLeft(), m_picture);
     }
 
