@@ -15,8 +15,8 @@ packages=(
   # ... and a real Xorg with a dummy video card, for two monitors
   xserver-xorg-core xserver-xorg-video-dummy
   # desktops tests: the X11 window managers of KDE (with its Breeze frames) and
-  # XFCE (with its settings daemon); GNOME's mutter comes below, and a bus
-  kwin-x11 kwin-style-breeze xfwm4 xfconf dbus-daemon dbus-bin
+  # XFCE (with its settings daemon); GNOME's mutter comes below; a session bus
+  kwin-x11 kwin-style-breeze xfwm4 xfconf dbus-daemon
   # wayland tests: a headless compositor with its Xwayland, PipeWire, the portal
   # frontend (and its interface files, which the test backend serves), a bus,
   # GLib's D-Bus for the Python helpers, a Wayland clipboard client

@@ -41,48 +41,6 @@ fail() {
     exit 1
 }
 
-remember() {  # remember PID NAME: NAME is what its command line must hold
-    echo "$1:$2" >> "$state/pids"
-}
-
-# Background children write to files: CTest waits on any pipe left open.
-start() {  # start NAME LOG COMMAND...
-    name=$1
-    log=$2
-    shift 2
-    "$@" < /dev/null > "$state/$log" 2>&1 &
-    remember $! "$name"
-}
-
-display_announced() { grep -q '^[0-9][0-9]*$' "$state/displayfd" 2>/dev/null; }
-
-wm_running() {
-    # A window manager announces itself on the root once it manages the screen.
-    xprop -display "$DISPLAY" -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
-}
-
-has_owner() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q 'boolean true'
-}
-
-bus_config() {  # a session bus listening in DIR that activates nothing
-    cat <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$1</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
-}
-
 case $action in
     start)
         case $wm in mutter|kwin|xfwm4) ;; *) usage ;; esac
@@ -107,11 +65,7 @@ case $action in
         DISPLAY=":$(cat "$state/displayfd")"
         export DISPLAY
 
-        bus_config "$XDG_RUNTIME_DIR" > "$state/bus.conf"
-        dbus-daemon --config-file="$state/bus.conf" --fork --print-address=3 --print-pid=4 \
-            3> "$state/bus.address" 4> "$state/bus.pid" < /dev/null > "$state/bus.log" 2>&1 ||
-            fail "dbus-daemon did not start"
-        remember "$(cat "$state/bus.pid")" dbus-daemon
+        start_bus bus || fail "dbus-daemon did not start"
         DBUS_SESSION_BUS_ADDRESS=$(cat "$state/bus.address")
         export DBUS_SESSION_BUS_ADDRESS
 
@@ -130,7 +84,7 @@ case $action in
                 start xfwm4 xfwm4.log xfwm4 --compositor=on --replace
                 ;;
         esac
-        wait_for 200 wm_running || fail "$wm did not start"
+        wait_for 200 wm_running "$DISPLAY" || fail "$wm did not start"
 
         {
             echo "DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS"

@@ -63,24 +63,6 @@ fail() {
     exit 1
 }
 
-remember() {  # remember PID NAME: NAME is what its command line must hold
-    echo "$1:$2" >> "$state/pids"
-}
-
-# Background children write to files: CTest waits on any pipe left open.
-start() {  # start NAME LOG COMMAND...
-    name=$1
-    log=$2
-    shift 2
-    "$@" < /dev/null > "$state/$log" 2>&1 &
-    remember $! "$name"
-}
-
-has_owner() {
-    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-        --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true
-}
-
 says_ready() { grep -q '^ready$' "$state/$1" 2>/dev/null; }
 
 wireplumber_running() { pw-dump 2>/dev/null | grep -q '"application.name": "WirePlumber"'; }
@@ -98,31 +80,6 @@ xwayland_answers() {
 
 xwayland_primary_on_right() {  # the right one of two 1024-wide monitors
     DISPLAY=$display XAUTHORITY=$xauthority xrandr --listmonitors 2>/dev/null | grep '\*' | grep -q '+1024+0 '
-}
-
-bus_config() {  # bus_config DIR: a session bus listening in DIR that activates nothing
-    cat <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$1</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
-}
-
-start_bus() {  # start_bus NAME: STATE/NAME.conf, address in STATE/NAME.address
-    bus_config "$state/runtime" > "$state/$1.conf"
-    dbus-daemon --config-file="$state/$1.conf" --fork --print-address=3 --print-pid=4 \
-        3> "$state/$1.address" 4> "$state/$1.pid" < /dev/null > "$state/$1.log" 2>&1 ||
-        fail "dbus-daemon did not start"
-    remember "$(cat "$state/$1.pid")" dbus-daemon
 }
 
 case $action in
@@ -152,8 +109,8 @@ case $action in
         export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
         mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_CACHE_HOME"
 
-        start_bus bus
-        start_bus emptybus
+        start_bus bus || fail "dbus-daemon did not start"
+        start_bus emptybus || fail "dbus-daemon did not start"
         DBUS_SESSION_BUS_ADDRESS=$(cat "$state/bus.address")
         export DBUS_SESSION_BUS_ADDRESS
 

@@ -42,13 +42,6 @@ stop_servers() {
     rm -f "$state/display"
 }
 
-display_announced() { grep -q '^[0-9][0-9]*$' "$state/displayfd" 2>/dev/null; }
-
-wm_running() {
-    # The window manager announces itself on the root once it manages the screen.
-    xprop -display "$display" -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
-}
-
 arrange_two_monitors() {
     # The mode may be known already; adding it twice is harmless.
     DISPLAY=$display xrandr --newmode 1280x720 74.25 1280 1390 1430 1650 720 725 730 750 +hsync +vsync \
@@ -98,7 +91,7 @@ case $action in
         if [ $wm = yes ]; then
             DISPLAY=$display openbox --sm-disable < /dev/null > "$state/openbox.log" 2>&1 &
             echo "$!:openbox" >> "$state/pids"
-            if ! wait_for 100 wm_running; then
+            if ! wait_for 100 wm_running "$display"; then
                 echo "openbox did not start; see $state/openbox.log" >&2
                 stop_servers
                 exit 1
