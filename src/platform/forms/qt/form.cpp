@@ -5,9 +5,8 @@
 
 #include "platform/forms/forms.h"
 #include "platform/forms/qt/appearance.h"
-#include "platform/forms/qt/window_manager.h"
 #include "platform/forms/qt/native_control.h"
-#include "platform/forms/qt/no_focus.h"
+#include "platform/forms/qt/window_manager.h"
 
 namespace forms {
 namespace {

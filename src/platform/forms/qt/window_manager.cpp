@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <vector>
 
 #include <X11/Xlib.h>
 
@@ -46,6 +47,32 @@ QPoint primary_origin() {
     if (x11desktop::Desktop* desktop = qt_display() ? x11desktop::Desktop::get() : nullptr)
         return {desktop->primary_origin().x, desktop->primary_origin().y};
     return QGuiApplication::primaryScreen()->geometry().topLeft();
+}
+
+// A window manager lets a window that cannot have the focus take its place on
+// top when it is mapped, if its _NET_WM_USER_TIME (Qt gives it the last
+// event's, the click that showed it) is not older than the focused window's.
+// A utility window that could have the focus is instead kept below the
+// focused one where they overlap, and flagged as demanding attention (mutter).
+// ICCCM's "no input" model takes both: WM_HINTS input false, which
+// Qt::WindowDoesNotAcceptFocus sets, and no WM_TAKE_FOCUS, which Qt always
+// lists among the window's protocols. Said on Qt's own connection, after what
+// Qt wrote there.
+void refuse_focus(QWidget& window) {
+    window.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    ::Display* display = qt_display();
+    if (!display) return;
+    const auto id = static_cast<Window>(window.winId());
+    const Atom take_focus = XInternAtom(display, "WM_TAKE_FOCUS", False);
+    Atom* listed = nullptr;
+    int count = 0;
+    if (!XGetWMProtocols(display, id, &listed, &count)) return;
+    std::vector<Atom> kept;
+    for (int i = 0; i < count; ++i)
+        if (listed[i] != take_focus) kept.push_back(listed[i]);
+    XFree(listed);
+    XSetWMProtocols(display, id, kept.data(), static_cast<int>(kept.size()));
+    XFlush(display);
 }
 
 void keep_off_taskbars(QWidget& window) {

@@ -1,5 +1,6 @@
-// What the X11 desktop says about our top-level windows, asked over its
-// connection (platform/x11desktop) once Qt's requests have reached the server.
+// What our top-level windows tell the X11 window manager and what it says
+// about them: asked over the desktop's connection (platform/x11desktop) once
+// Qt's requests have reached the server, or said on Qt's own.
 #pragma once
 
 #include <QMargins>
@@ -22,6 +23,11 @@ QMargins frame_extents(QWidget& window);
 // Where coordinates count from: the X11 desktop's primary monitor, or Qt's
 // primary screen on another platform.
 QPoint primary_origin();
+
+// A window that takes no keys, said to the window manager the way X11 has for
+// it, so that showing one never asks for the user's attention. Before the
+// window is first shown; nothing without an X11 display.
+void refuse_focus(QWidget& window);
 
 // A borderless form stays off taskbars and pagers; every window manager is
 // told so, not only those that leave utility windows out by themselves.
