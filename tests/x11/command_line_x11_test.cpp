@@ -11,14 +11,13 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "companion_checks.h"
 #include "own_server.h"
+#include "program.h"
 #include "screen_fixtures.h"
 #include "spawning.h"
 
@@ -34,13 +33,6 @@ struct Finished {
     std::optional<int> status;  // waitpid's, or nothing when it ran on
     std::string out, err;
 };
-
-std::string contents(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // The program run to its end with the arguments, on the display given (none:
 // DISPLAY unset), its standard output and error kept apart.
@@ -67,8 +59,8 @@ Finished run_to_end(const std::vector<std::string>& arguments, const std::option
         finished.status = status;
     else
         end_child(pid, 1s);
-    finished.out = contents(out);
-    finished.err = contents(err);
+    finished.out = read_log(out);
+    finished.err = read_log(err);
     return finished;
 }
 
