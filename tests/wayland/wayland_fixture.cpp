@@ -95,25 +95,41 @@ void WaylandPicker::expect_position_row(Point p, const Capture& reference_row, c
 
 WaylandPicker::Reference WaylandPicker::reference_readouts(const std::vector<Point>& points) {
     Reference reference;
-    restart(false, "reference.deviv.log");
-    if (HasFatalFailure()) return reference;
     std::vector<ColourBlocks::Block> blocks;
     blocks.reserve(points.size());
     for (const Point& p : points) blocks.push_back({{p.x - 4, p.y - 4, 9, 9}, desktop_->pixel_of(kNavy)});
     paint(blocks);
     if (HasFatalFailure()) return reference;
-    for (const Point& p : points) {
-        // Xwayland must know the pointer is there before the program can; the
-        // jump is one motion, so the first change the row shows is its.
-        const Capture before = desktop_->read(on_root(kPositionRow));
+    // Xwayland must know the pointer is there before the program can: only
+    // over an X11 window, and each jump is one motion.
+    const auto rest_at = [&](Point p) {
         desktop_->move_pointer(p);
-        if (const std::optional<Point> elsewhere = wayland().wait_for_xwayland_pointer(p)) {
-            ADD_FAILURE() << "Xwayland has the pointer at " << print(*elsewhere) << ", not " << print(p);
-            return reference;
-        }
-        if (!wait_until([&] { return desktop_->read(on_root(kPositionRow)).pixels != before.pixels; })) {
+        const std::optional<Point> elsewhere = wayland().wait_for_xwayland_pointer(p);
+        if (elsewhere) ADD_FAILURE() << "Xwayland has the pointer at " << print(*elsewhere) << ", not " << print(p);
+        return !elsewhere;
+    };
+    // Started with the pointer resting on the first point, the program has
+    // only that place to show: its first readout that has an X value is it.
+    if (!rest_at(points.front())) return reference;
+    restart(false, "reference.deviv.log");
+    if (HasFatalFailure()) return reference;
+    if (!wait_until([&] { return columns_with(desktop_->read(on_root(kCursorX)), is_dark) > 0; })) {
+        ADD_FAILURE() << "the program reading X11 showed no position with the pointer at " << print(points.front());
+        return reference;
+    }
+    reference.position_rows.push_back(settled(kPositionRow));
+    // After that, while it may still show places it has shown before, the
+    // first row it shows that none of them had is the new place's.
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        if (!rest_at(points[i])) return reference;
+        const auto shown_before = [&](const Capture& row) {
+            for (const Capture& earlier : reference.position_rows)
+                if (earlier.pixels == row.pixels) return true;
+            return false;
+        };
+        if (!wait_until([&] { return !shown_before(desktop_->read(on_root(kPositionRow))); })) {
             ADD_FAILURE() << "the position readout of the program reading X11 stayed when the pointer moved to "
-                          << print(p);
+                          << print(points[i]);
             return reference;
         }
         reference.position_rows.push_back(settled(kPositionRow));

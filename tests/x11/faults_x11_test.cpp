@@ -170,9 +170,7 @@ TEST_F(TwoMonitorsChanging, SamplingPlacementAndTheMagnifierFollowTheNewLayout) 
     ::Window magnifier = 0;
     ASSERT_NO_FATAL_FAILURE(expect_shown(kMagnifier, magnifier));
     // The position readout of a point 12,34 from the primary monitor's corner.
-    desktop_->move_pointer({old_primary_x + 11, 33});
-    wait_for_a_later_tick();
-    const Capture before = settled(kPositionRow);
+    const Capture before = readout_at({old_primary_x + 12, 34}, kPositionRow);
 
     ASSERT_NO_FATAL_FAILURE(change_monitors());
 

@@ -18,10 +18,6 @@ namespace {
 constexpr Rect kLeftMonitor{0, 0, 1280, 720};
 constexpr Rect kPrimaryMonitor{1280, 0, 1024, 768};
 
-// The X readout's label, right-aligned, in the picker's client pixels, less
-// its first four columns: the colon of "PiXEL:" beneath reaches into them.
-constexpr Rect kCursorX{44, 16, 23, 13};
-
 class TwoMonitors : public Companions {
 protected:
     void SetUp() override {
@@ -35,12 +31,7 @@ protected:
     }
 
     // The X readout once the program shows the pointer resting at the point.
-    Capture x_readout_at(Point root_point) {
-        // One pixel short: waiting for the tick moves it the rest of the way.
-        desktop_->move_pointer({root_point.x - 1, root_point.y - 1});
-        wait_for_a_later_tick();
-        return settled(kCursorX);
-    }
+    Capture x_readout_at(Point root_point) { return readout_at(root_point, kCursorX); }
 };
 
 TEST_F(TwoMonitors, PickerOpensCentredOnThePrimaryMonitor) { expect_placed_on_primary_monitor(true); }

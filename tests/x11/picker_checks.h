@@ -31,6 +31,9 @@ inline constexpr Rect kReadouts{8, 8, 115, 75};  // the frame around position, h
 inline constexpr Rect kPositionRow{10, 12, 110, 18};  // "PiXEL: x y" alone
 // The readout labels themselves.
 inline constexpr Rect kPositionCaption{16, 16, 99, 13};  // under the X and Y values
+// The X value's label, right-aligned, less its first four columns: the colon
+// of "PiXEL:" beneath reaches into them.
+inline constexpr Rect kCursorX{44, 16, 23, 13};
 inline constexpr Rect kHexValue{48, 32, 65, 15};
 inline constexpr Rect kDecimalValue{48, 48, 65, 15};
 inline constexpr Rect kRgbValue{48, 64, 67, 13};
@@ -107,6 +110,20 @@ protected:
         desktop_->move_pointer({at.x + 1, at.y + 1});
         ASSERT_TRUE(wait_until([&] { return desktop_->read(on_root(kReadouts)).pixels != before.pixels; }))
             << "the readouts did not show the pointer's new position";
+    }
+
+    // A part of the readouts as the program shows them for the pointer at p.
+    // A pixel of a colour of its own lies under p while the pointer rests
+    // there: the swatch takes it only from a tick that read p, so whatever
+    // the program still had to show of earlier places has been shown by then.
+    Capture readout_at(Point p, const Rect& client_rect) {
+        constexpr Rgb kMarker{0x3C, 0xB4, 0x71};
+        const Rect pixel{p.x, p.y, 1, 1};
+        ColourBlocks marker(*desktop_, {{pixel, desktop_->pixel_of(kMarker)}});
+        desktop_->move_pointer(p);
+        EXPECT_TRUE(wait_until([&] { return swatch_shows(kMarker); }))
+            << "the swatch did not take " << kMarker << " from under the pointer at " << p.x << "," << p.y;
+        return settled(client_rect);
     }
 
     // A part of the client area once it has stopped changing.

@@ -178,17 +178,14 @@ TEST_F(Depth24OffsetPrimary, NegativePositionCharactersStandApart) {
 
 TEST_F(Depth24OffsetPrimary, PointerPositionIsMeasuredFromThePrimaryMonitor) {
     constexpr Point kOffset{12, 34};
-    // One pixel short: waiting for the tick moves it the rest of the way.
-    desktop_->move_pointer({kMonitor.x + kOffset.x - 1, kMonitor.y + kOffset.y - 1});
-    ASSERT_NO_FATAL_FAILURE(wait_for_a_later_tick());
-    const Capture on_offset_monitor = settled(kPositionRow);
+    const Capture on_offset_monitor = readout_at({kMonitor.x + kOffset.x, kMonitor.y + kOffset.y}, kPositionRow);
+    ASSERT_FALSE(HasFailure());
 
     // The same program with the primary monitor back at the root's origin.
     program_.reset();
     monitor_.reset();
     ASSERT_NO_FATAL_FAILURE(start_program("plain.deviv.log"));
-    desktop_->move_pointer({kOffset.x - 1, kOffset.y - 1});
-    ASSERT_NO_FATAL_FAILURE(wait_for_a_later_tick());
+    desktop_->move_pointer(kOffset);
     EXPECT_TRUE(wait_until([&] { return desktop_->read(on_root(kPositionRow)).pixels == on_offset_monitor.pixels; }))
         << "the position readout differs from the one shown " << kOffset.x << "," << kOffset.y
         << " from the corner of the primary monitor";
