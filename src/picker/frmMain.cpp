@@ -67,22 +67,25 @@ frmMain::frmMain()
 
 void frmMain::Form_Load() { CenterForm(*this); }
 
-// Every readout takes a sample of its own, so one tick may show two moments.
+// One sample for the whole tick: every readout, and a copy, describe the same
+// pixel, however the pointer moves meanwhile.
 void frmMain::tmr1_Timer() {
-    pctPreview.BackDeviv(paintable(GetCursorDeviv()));
-    lblDecimalValue.Caption(decimal_text(GetCursorDeviv()));
-    lblCursorY.Caption(decimal_text(GetCursorY()));
-    lblCursorX.Caption(decimal_text(GetCursorX()));
-    lblHexValue.Caption(Hex(GetCursorDeviv()));
+    win32::POINT cursor{};
+    const DevivRef colour = GetCursorDeviv(cursor);
+    pctPreview.BackDeviv(paintable(colour));
+    lblDecimalValue.Caption(decimal_text(colour));
+    lblCursorY.Caption(decimal_text(cursor.y));
+    lblCursorX.Caption(decimal_text(cursor.x));
+    lblHexValue.Caption(Hex(colour));
     lblHexValue.Caption(PadHex(lblHexValue.Caption()));
     lblHexValue.Caption(SwapHex(lblHexValue.Caption()));
-    ShowRGB(GetCursorDeviv());
+    ShowRGB(colour);
 
     if (win32::GetAsyncKeyState(win32::VK_SPACE) == 0) return;
     Clipboard.SetText(lblHexValue.Caption());
     // What the clipboard holds now, which another program may have replaced.
     txtResult.Text("#" + Clipboard.GetText());
-    txtResult.BackDeviv(paintable(GetCursorDeviv()));
+    txtResult.BackDeviv(paintable(colour));
 }
 
 // Anywhere on the magnifier strip does the same.

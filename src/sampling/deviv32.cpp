@@ -9,26 +9,14 @@ using forms::Int;
 using forms::Len;
 using forms::Mid;
 
-DevivRef GetCursorDeviv() {
+DevivRef GetCursorDeviv(win32::POINT& point) {
     // Each step runs whatever the one before gave: a failed read is just a value.
-    win32::POINT point{};
+    point = {0, 0};
     win32::GetCursorPos(&point);
     win32::HDC screen = win32::GetDC(nullptr);
     const DevivRef colour = win32::GetPixel(screen, point.x, point.y);
     win32::ReleaseDC(nullptr, screen);
     return colour;
-}
-
-int32_t GetCursorX() {
-    win32::POINT point{0, 0};
-    win32::GetCursorPos(&point);
-    return point.x;
-}
-
-int32_t GetCursorY() {
-    win32::POINT point{0, 0};
-    win32::GetCursorPos(&point);
-    return point.y;
 }
 
 std::string PadHex(const std::string& text) {

@@ -7,12 +7,12 @@
 
 #include "platform/devivref.h"
 #include "platform/forms/forms.h"
+#include "platform/win32/win32.h"
 
-// The pixel under the cursor, exactly as GetPixel reports it (-1 when unreadable).
-DevivRef GetCursorDeviv();
-// The cursor position in screen pixels; 0 when the platform cannot say.
-int32_t GetCursorX();
-int32_t GetCursorY();
+// The pixel under the cursor, exactly as GetPixel reports it (-1 when
+// unreadable), and where the cursor is, in screen pixels: both from one read,
+// so that they describe the same pixel. (0, 0) when the platform cannot say.
+DevivRef GetCursorDeviv(win32::POINT& point);
 
 // Left-pads a one- to five-character text with zeros to six; others unchanged.
 std::string PadHex(const std::string& text);

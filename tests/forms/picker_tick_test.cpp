@@ -58,7 +58,7 @@ TEST_F(PickerTick, ShowsEveryReadoutOfThePixelUnderTheCursor) {
     // Without Space nothing is copied.
     EXPECT_EQ(clipboard(), "before");
     EXPECT_EQ(f.txtResult.Text(), "");
-    EXPECT_EQ(desktop.pixel_reads(), 4);
+    EXPECT_EQ(desktop.pixel_reads(), 1);
     EXPECT_EQ(gdi::live().contexts, 0);
 }
 
@@ -82,24 +82,22 @@ TEST_F(PickerTick, SpaceCopiesTheCodeAndPaintsTheBoxInTheColour) {
     EXPECT_EQ(gdi::live().contexts, 0);
 }
 
-TEST_F(PickerTick, EveryReadoutTakesASampleOfItsOwn) {
-    // Each cursor read lands somewhere else: the order of the reads shows in the readouts.
+TEST_F(PickerTick, OneSampleServesEveryReadoutOfTheTick) {
+    // A cursor that would land somewhere else at every further read.
     desktop.fill(1, 1, 1, 1, rgb(1, 0, 0));
     desktop.fill(2, 2, 1, 1, rgb(2, 0, 0));
-    desktop.fill(5, 5, 1, 1, rgb(5, 0, 0));
-    desktop.fill(6, 6, 1, 1, rgb(6, 0, 0));
-    desktop.fill(7, 7, 1, 1, rgb(7, 0, 0));
-    desktop.script_cursor({{1, 1}, {2, 2}, {30, 3}, {4, 40}, {5, 5}, {6, 6}, {7, 7}});
+    desktop.script_cursor({{1, 1}, {2, 2}, {30, 3}, {4, 40}});
     desktop.press_space();
     f.tmr1_Timer();
     EXPECT_EQ(swatch(), QColor(1, 0, 0));
-    EXPECT_EQ(f.lblDecimalValue.Caption(), "2");
-    EXPECT_EQ(f.lblCursorY.Caption(), "3");
-    EXPECT_EQ(f.lblCursorX.Caption(), "4");
-    EXPECT_EQ(f.lblHexValue.Caption(), "050000");
-    EXPECT_EQ(f.lblRGBValue.Caption(), "6,0,0");
-    EXPECT_EQ(text_box(), QColor(7, 0, 0));
-    EXPECT_EQ(desktop.pixel_reads(), 5);
+    EXPECT_EQ(f.lblDecimalValue.Caption(), "1");
+    EXPECT_EQ(f.lblCursorY.Caption(), "1");
+    EXPECT_EQ(f.lblCursorX.Caption(), "1");
+    EXPECT_EQ(f.lblHexValue.Caption(), "010000");
+    EXPECT_EQ(f.lblRGBValue.Caption(), "1,0,0");
+    EXPECT_EQ(clipboard(), "010000");
+    EXPECT_EQ(text_box(), QColor(1, 0, 0));
+    EXPECT_EQ(desktop.pixel_reads(), 1);
 }
 
 TEST_F(PickerTick, TheBoxShowsWhatTheClipboardHoldsAfterTheWrite) {
