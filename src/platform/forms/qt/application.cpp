@@ -11,6 +11,7 @@
 #include "platform/forms/forms.h"
 #include "platform/forms/qt/command_line.h"
 #include "platform/forms/qt/native_control.h"
+#include "platform/forms/qt/screen_changes.h"
 #include "platform/win32/gdi/objects.h"
 
 // The pictures live in a static library, which the linker would otherwise drop.
@@ -86,12 +87,14 @@ Application::Application(int& argc, char** argv) {
     g_application = new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     m_finished = refuse_leftovers(argc, argv);
+    if (!m_finished) start_screen_changes();
 }
 
 Application::~Application() {
     // Forms go before the application that their widgets need.
     for (auto unload = g_unloads.rbegin(); unload != g_unloads.rend(); ++unload) (*unload)();
     g_unloads.clear();
+    stop_screen_changes();
     delete g_application;
     g_application = nullptr;
 }

@@ -1,8 +1,11 @@
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 
 #include "platform/forms/forms.h"
 #include "platform/forms/qt/native_control.h"
+#include "platform/forms/qt/screen_changes.h"
+#include "platform/win32/screen_source.h"
 
 namespace forms {
 namespace {
@@ -11,13 +14,43 @@ namespace {
 // every 10 ms: a faster poll burns CPU for updates no screen can show.
 constexpr int kShortestInterval = 10;
 
+// How long a timer ticks on after the screen's last change: long enough for
+// the magnifier's redraw of a still pointer (every 250 ms of its ticks) to
+// come once, so a still pointer over a screen that changed gets its frame.
+// Counted in ticks, as that redraw is, so a loaded machine cannot cut it short.
+constexpr int kQuietMs = 250;
+
 struct NativeTimer : NativeControl {
     explicit NativeTimer(int32_t interval) : NativeControl(nullptr), interval(interval) {
         timer.setTimerType(Qt::PreciseTimer);
         timer.setInterval(std::max<int>(interval, kShortestInterval));
     }
+
+    // Every tick reads the screen; with nothing new on it for a while, the
+    // timer stops until the screen tells of a change, which ticks at once.
+    void tick() {
+        if (screen_changes() != changes_seen) {
+            changes_seen = screen_changes();
+            quiet_ticks = 0;
+        }
+        if (screen_tells_changes() && quiet_ticks * timer.interval() >= kQuietMs && !win32::space_held()) {
+            timer.stop();
+            // A form closed meanwhile takes its timer with it.
+            wake_at_next_change([this, alive = QPointer<QTimer>(&timer)] {
+                if (!alive) return;
+                timer.start();
+                QMetaObject::invokeMethod(&timer, [this] { tick(); }, Qt::QueuedConnection);
+            });
+            return;
+        }
+        ++quiet_ticks;
+        if (procedure) dispatch(procedure);
+    }
+
     int32_t interval;
     QTimer timer;
+    unsigned long long changes_seen = 0;
+    int quiet_ticks = 0;  // since the last change
     std::function<void()> procedure;
 };
 
@@ -27,9 +60,7 @@ NativeTimer& timer_of(const Control& control) { return static_cast<NativeTimer&>
 
 Timer::Timer(Control&, const TimerSettings& settings) : Control(std::make_unique<NativeTimer>(settings.interval)) {
     NativeTimer& timer = timer_of(*this);
-    QObject::connect(&timer.timer, &QTimer::timeout, [&timer] {
-        if (timer.procedure) dispatch(timer.procedure);
-    });
+    QObject::connect(&timer.timer, &QTimer::timeout, [&timer] { timer.tick(); });
     if (settings.enabled) timer.timer.start();
 }
 

@@ -21,7 +21,9 @@ Desktop& desktop() {
 }
 
 void Desktop::reset(int32_t left, int32_t top, int32_t width, int32_t height, DevivRef fill) {
+    win32::ScreenListener* const listener = m_listener;
     *this = Desktop{};
+    m_listener = listener;
     m_left = left;
     m_top = top;
     m_pixels = gdi::Raster(width, height, fill);
@@ -53,12 +55,18 @@ void Desktop::hold_space(bool down) {
     m_space_down = down;
 }
 
-win32::BOOL Desktop::read_cursor(win32::POINT* point) {
-    if (m_cursor_broken) return win32::FALSE;
+void Desktop::tell_change() {
+    if (m_listener) m_listener->changed();
+}
+
+bool Desktop::cursor(win32::POINT* point) {
+    if (m_cursor_broken) return false;
     *point = m_cursor[m_cursor_step];
     if (m_cursor_step + 1 < m_cursor.size()) ++m_cursor_step;
-    return win32::TRUE;
+    return true;
 }
+
+win32::HDC Desktop::context() { return new ScreenContext; }
 
 DevivRef Desktop::read_pixel(int32_t x, int32_t y) {
     ++m_pixel_reads;
@@ -81,8 +89,8 @@ int16_t Desktop::read_space() {
 
 namespace win32 {
 
-BOOL GetCursorPos(POINT* point) { return fake::desktop().read_cursor(point); }
-HDC GetDC(HWND) { return new fake::ScreenContext; }
+BOOL GetCursorPos(POINT* point) { return fake::desktop().cursor(point) ? TRUE : FALSE; }
+HDC GetDC(HWND) { return fake::desktop().context(); }
 
 int32_t ReleaseDC(HWND, HDC hdc) {
     auto* screen = dynamic_cast<fake::ScreenContext*>(hdc);
@@ -102,5 +110,14 @@ int16_t GetAsyncKeyState(int32_t virtual_key) {
     if (virtual_key != VK_SPACE) return 0;
     return fake::desktop().read_space();
 }
+
+bool start_screen(EventLoop&, ScreenListener& listener) {
+    fake::desktop().listen(&listener);
+    return true;
+}
+
+void stop_screen() { fake::desktop().listen(nullptr); }
+
+bool space_held() { return fake::desktop().space_down(); }
 
 }  // namespace win32

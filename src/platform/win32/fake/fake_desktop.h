@@ -1,6 +1,7 @@
 // An in-memory desktop behind the win32 operations, for tests: deterministic
 // pixels, cursor and Space key, and a record of SetWindowPos calls. Drawing is
-// gdi/'s, which counts the contexts and objects held (gdi::live()).
+// gdi/'s, which counts the contexts and objects held (gdi::live()). Like a
+// live screen it tells of changes, but only when a test says so.
 #pragma once
 
 #include <cstddef>
@@ -8,11 +9,12 @@
 #include <vector>
 
 #include "platform/win32/gdi/raster.h"
+#include "platform/win32/screen_source.h"
 #include "platform/win32/win32.h"
 
 namespace fake {
 
-class Desktop {
+class Desktop : public win32::ScreenSource {
 public:
     // Pixels cover [left, left + width) x [top, top + height) in screen
     // coordinates; a monitor left of or above the primary one makes left or top negative.
@@ -28,6 +30,9 @@ public:
     void press_space();  // down and up again before the next query
     void hold_space(bool down);
 
+    // Tells the program that the screen changed, as a live screen would.
+    void tell_change();
+
     int pixel_reads() const { return m_pixel_reads; }
     int rectangle_reads() const { return m_rectangle_reads; }  // screen copies made
 
@@ -39,7 +44,10 @@ public:
     const std::vector<WindowPosCall>& window_pos_calls() const { return m_window_pos_calls; }
 
     // What the win32 operations do to the desktop.
-    win32::BOOL read_cursor(win32::POINT* point);
+    bool cursor(win32::POINT* point) override;
+    win32::HDC context() override;
+    void listen(win32::ScreenListener* listener) { m_listener = listener; }
+    bool space_down() const { return m_space_down; }
     DevivRef read_pixel(int32_t x, int32_t y);
     gdi::Raster read(int32_t x, int32_t y, int32_t width, int32_t height);
     int16_t read_space();
@@ -56,6 +64,7 @@ private:
     int m_pixel_reads = 0;
     int m_rectangle_reads = 0;
     std::vector<WindowPosCall> m_window_pos_calls;
+    win32::ScreenListener* m_listener = nullptr;  // kept across reset(), as the program keeps it
 };
 
 Desktop& desktop();

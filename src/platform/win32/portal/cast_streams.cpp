@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <mutex>
 #include <optional>
+#include <sys/eventfd.h>
 #include <unistd.h>
 #include <utility>
 
@@ -44,10 +45,13 @@ struct CastStreams::Stream {
     bool ended = false;
 
     void end() {
-        const std::lock_guard lock(mutex);
-        ended = true;
-        held = nullptr;  // the stream goes, and its buffers with it
-        cursor = {};
+        {
+            const std::lock_guard lock(mutex);
+            ended = true;
+            held = nullptr;  // the stream goes, and its buffers with it
+            cursor = {};
+        }
+        owner->tell_news();
     }
 
     // The picture in a buffer when it holds a whole one in memory we can read:
@@ -71,15 +75,18 @@ struct CastStreams::Stream {
         return Frame{width, height, stride, *layout, static_cast<const uint8_t*>(data.data) + chunk.offset};
     }
 
-    void note_cursor(const spa_buffer& buffer) {
+    // True when the buffer moved the pointer.
+    bool note_cursor(const spa_buffer& buffer) {
         const auto* meta = static_cast<const spa_meta_cursor*>(
             spa_buffer_find_meta_data(&buffer, SPA_META_Cursor, sizeof(spa_meta_cursor)));
         // An id of 0 means no news of the pointer: where it was still holds,
         // unless a newer report from another monitor says otherwise.
-        if (!meta || !spa_meta_cursor_is_valid(meta)) return;
+        if (!meta || !spa_meta_cursor_is_valid(meta)) return false;
         const uint64_t number = ++owner->m_cursor_reports;
         const std::lock_guard lock(mutex);
+        const bool moved = cursor.number == 0 || cursor.x != meta->position.x || cursor.y != meta->position.y;
         cursor = {number, meta->position.x, meta->position.y};
+        return moved;
     }
 
     // Every buffer that has come since the last call, oldest first: each may
@@ -90,8 +97,9 @@ struct CastStreams::Stream {
         while (pw_buffer* buffer = pw().pw_stream_dequeue_buffer(stream)) buffers.push_back(buffer);
         pw_buffer* newest = nullptr;
         Frame newest_frame;
+        bool moved = false;
         for (pw_buffer* buffer : buffers) {
-            note_cursor(*buffer->buffer);
+            moved = note_cursor(*buffer->buffer) || moved;
             if (const std::optional<Frame> found = picture(*buffer->buffer)) {
                 newest = buffer;
                 newest_frame = *found;
@@ -109,6 +117,7 @@ struct CastStreams::Stream {
         for (pw_buffer* buffer : buffers)
             if (buffer != held) pw().pw_stream_queue_buffer(stream, buffer);
         if (replaced) pw().pw_stream_queue_buffer(stream, replaced);
+        if (newest || moved) owner->tell_news();
     }
 
     // PipeWire takes a buffer back (the format changed, or the stream goes).
@@ -182,7 +191,18 @@ void on_state_changed(void* data, pw_stream_state, pw_stream_state state, const 
 
 }  // namespace
 
-CastStreams::CastStreams() : m_listeners(std::make_unique<Listeners>()) {}
+CastStreams::CastStreams()
+    : m_listeners(std::make_unique<Listeners>()), m_news(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+void CastStreams::tell_news() const {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(m_news, &one, sizeof one);
+}
+
+bool CastStreams::take_news() const {
+    uint64_t count = 0;
+    return ::read(m_news, &count, sizeof count) == sizeof count && count > 0;
+}
 
 std::unique_ptr<CastStreams> CastStreams::connect(int remote_fd, const std::vector<uint32_t>& nodes) {
     if (!PipeWireLibrary::get()) {
@@ -192,7 +212,7 @@ std::unique_ptr<CastStreams> CastStreams::connect(int remote_fd, const std::vect
     std::unique_ptr<CastStreams> streams(new CastStreams);
     CastStreams& self = *streams;
     self.m_loop = pw().pw_thread_loop_new("deviv-cast", nullptr);
-    if (!self.m_loop) {
+    if (!self.m_loop || self.m_news < 0) {
         close(remote_fd);
         return nullptr;
     }
@@ -271,6 +291,7 @@ CastStreams::~CastStreams() {
     if (m_core) pw().pw_core_disconnect(m_core);
     if (m_context) pw().pw_context_destroy(m_context);
     if (m_loop) pw().pw_thread_loop_destroy(m_loop);
+    if (m_news >= 0) close(m_news);
 }
 
 void CastStreams::end_all() {

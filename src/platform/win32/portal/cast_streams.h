@@ -3,6 +3,8 @@
 // gives the one before back to the compositor; the pictures are read in place,
 // never copied. A lock held for one read at a time keeps a buffer from being
 // given back or replaced while it is read, and no longer: never across a tick.
+// What comes is told through a descriptor the program's event loop watches:
+// no picture and no pointer news, no wake-up.
 #pragma once
 
 #include <atomic>
@@ -33,12 +35,17 @@ public:
     CursorReport cursor(std::size_t stream) const;
     // Every stream has ended: its node went away, or the connection broke.
     bool ended() const;
+    // Readable once a picture or a pointer position has come, or a stream
+    // has ended, since the last take_news(), which says whether any had.
+    int news_fd() const { return m_news; }
+    bool take_news() const;
 
     struct Stream;
 
 private:
     CastStreams();
     void end_all();
+    void tell_news() const;
 
     pw_thread_loop* m_loop = nullptr;
     pw_context* m_context = nullptr;
@@ -48,6 +55,7 @@ private:
     std::unique_ptr<Listeners> m_listeners;
     std::vector<std::unique_ptr<Stream>> m_streams;
     std::atomic<uint64_t> m_cursor_reports{0};
+    int m_news = -1;  // an eventfd: PipeWire's thread writes, the program's reads
 };
 
 }  // namespace portal

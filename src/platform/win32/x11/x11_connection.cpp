@@ -2,6 +2,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 
 #include <bit>
@@ -40,21 +41,50 @@ void Connection::listen_to_keys() {
         m_xinput_opcode = -1;
         return;
     }
+    // Announcing 2.1 or later is what makes raw motion come during another
+    // client's grab as well.
     int major = 2, minor = 2;
     if (XIQueryVersion(m_display, &major, &minor) != Success) {
         m_xinput_opcode = -1;
         return;
     }
-    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    XISetMask(bits, XI_RawKeyPress);
-    XISetMask(bits, XI_RawKeyRelease);
-    XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
-    XISelectEvents(m_display, m_root, &mask, 1);
+    m_xinput_motion = major > 2 || (major == 2 && minor >= 1);
+    select_xinput();
 
     m_space_keycode = XKeysymToKeycode(m_display, XK_space);
     char keys[32];
     XQueryKeymap(m_display, keys);
     m_space_down = m_space_keycode != 0 && (keys[m_space_keycode / 8] & (1 << (m_space_keycode % 8)));
+}
+
+void Connection::select_xinput() {
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_RawKeyPress);
+    XISetMask(bits, XI_RawKeyRelease);
+    if (m_screen.moved) {
+        // Raw motion misses warps (XWarpPointer, xdotool); motion on the root
+        // has them but stops under a window that selects motion itself or
+        // during a grab. Together they see every move.
+        XISetMask(bits, XI_RawMotion);
+        XISetMask(bits, XI_Motion);
+    }
+    XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
+    XISelectEvents(m_display, m_root, &mask, 1);
+}
+
+bool Connection::follow_screen(ScreenEvents events) {
+    int error_base = 0;
+    if (m_xinput_opcode < 0 || !m_xinput_motion || !XDamageQueryExtension(m_display, &m_damage_event_base, &error_base))
+        return false;
+    m_screen = std::move(events);
+    select_xinput();
+    // Raw rectangles: one event per drawing, nothing to acknowledge. (Any
+    // other level wants XDamageSubtract, whose leftovers are reported again.)
+    // Drawing into any window that is not redirected lands on the root's
+    // picture; under a compositor, its repaint of the screen does.
+    m_damage = XDamageCreate(m_display, m_root, XDamageReportRawRectangles);
+    XFlush(m_display);
+    return true;
 }
 
 int32_t Connection::root_width() const { return DisplayWidth(m_display, DefaultScreen(m_display)); }
@@ -81,7 +111,7 @@ bool Connection::has_8bit_rgb() const {
            m_visual->green_mask == 0xFF00 && m_visual->blue_mask == 0xFF;
 }
 
-void Connection::pump() {
+void Connection::drain() {
     while (XPending(m_display) > 0) {
         XEvent event;
         XNextEvent(m_display, &event);
@@ -90,20 +120,38 @@ void Connection::pump() {
 }
 
 void Connection::handle(XEvent& event) {
-    if (m_desktop.take_event(event)) return;
+    if (m_desktop.take_event(event)) {
+        if (m_screen.rearranged) m_screen.rearranged();
+        return;
+    }
+    if (m_damage_event_base >= 0 && event.type == m_damage_event_base + XDamageNotify) {
+        const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
+        if (m_screen.drawn) m_screen.drawn({damage.area.x, damage.area.y, damage.area.width, damage.area.height});
+        return;
+    }
     XGenericEventCookie& cookie = event.xcookie;
     if (cookie.type != GenericEvent || cookie.extension != m_xinput_opcode) return;
     if (!XGetEventData(m_display, &cookie)) return;
-    const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
-    if (static_cast<unsigned>(raw->detail) == m_space_keycode) {
-        if (cookie.evtype == XI_RawKeyPress) {
-            m_space_down = true;
-            m_space_pressed = true;
-        } else if (cookie.evtype == XI_RawKeyRelease) {
-            m_space_down = false;
-        }
-    }
+    handle_xinput(cookie);
     XFreeEventData(m_display, &cookie);
+}
+
+void Connection::handle_xinput(XGenericEventCookie& cookie) {
+    if (cookie.evtype == XI_RawMotion || cookie.evtype == XI_Motion) {
+        if (m_screen.moved) m_screen.moved();
+        return;
+    }
+    const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
+    if (static_cast<unsigned>(raw->detail) != m_space_keycode) return;
+    if (cookie.evtype == XI_RawKeyPress) {
+        m_space_down = true;
+        m_space_pressed = true;
+    } else if (cookie.evtype == XI_RawKeyRelease) {
+        m_space_down = false;
+    } else {
+        return;
+    }
+    if (m_space_changed) m_space_changed();
 }
 
 bool Connection::take_space_press() {

@@ -1,23 +1,38 @@
-// Our own connection to the X server behind the win32 operations.
-//
-// Implemented over it: GetCursorPos, GetDC/ReleaseDC of the screen (a source for
-// GetPixel and StretchBlt), GetDesktopWindow, SetWindowPos into the topmost band
-// and GetAsyncKeyState(VK_SPACE). Not: other keys (they read as up), drawing onto
-// the screen or a window, moving or restacking windows.
+// Our own connection to the X server behind the win32 operations: the Space
+// key, the topmost band, and what the X11 screen source (root_source.h) hears
+// of the pointer and the screen.
 //
 // It reads over the desktop's connection (platform/x11desktop), so that the
 // screen, the keys and the windows are all on one server, and counts from its
-// primary monitor.
+// primary monitor. Events are read when the program's event loop finds the
+// connection readable (drain), never in the middle of a read.
 #pragma once
 
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/devivref.h"
 #include "platform/x11desktop/desktop.h"
 
 namespace x11 {
+
+// A rectangle of the root window, in its own coordinates.
+struct RootArea {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    bool intersects(const RootArea& other) const {
+        return x < other.x + other.width && other.x < x + width && y < other.y + other.height &&
+               other.y < y + height;
+    }
+};
+
+// What the screen source hears; each may be empty.
+struct ScreenEvents {
+    std::function<void()> moved;                  // the pointer, however it moved
+    std::function<void(const RootArea&)> drawn;  // pixels of the root's picture
+    std::function<void()> rearranged;             // the monitors
+};
 
 class Connection {
 public:
@@ -38,12 +53,20 @@ public:
     // usual 24-bit screens: a pixel's bytes are its channels, unscaled.
     bool has_8bit_rgb() const;
 
-    // Reads what the server has sent since the last call: monitor layout
-    // changes and Space presses.
-    void pump();
+    // Handles what the server has sent: monitor layouts, keys, motion, damage.
+    void drain();
+    int fd() const { return ConnectionNumber(m_display); }
+
     bool space_down() const { return m_space_down; }
     // True once after each press, however short.
     bool take_space_press();
+    // Space went down or up.
+    void when_space_changes(std::function<void()> changed) { m_space_changed = std::move(changed); }
+
+    // Asks the server for pointer motion and for what is drawn on the root;
+    // false when it offers either not (no XInput 2.1 or no DAMAGE), and
+    // nothing can then be told from its events.
+    bool follow_screen(ScreenEvents events);
 
     // Puts a window in the always-on-top band (EWMH _NET_WM_STATE_ABOVE) without
     // mapping, moving or raising it. False when the window is gone.
@@ -52,16 +75,23 @@ public:
 private:
     explicit Connection(x11desktop::Desktop& desktop);
     void listen_to_keys();
+    void select_xinput();
     void handle(XEvent& event);
+    void handle_xinput(XGenericEventCookie& cookie);
 
     x11desktop::Desktop& m_desktop;
     ::Display* m_display;
     ::Window m_root;
     Visual* m_visual;
     int m_xinput_opcode = -1;
+    bool m_xinput_motion = false;  // 2.1 or later: raw motion comes during grabs too
+    int m_damage_event_base = -1;
+    unsigned long m_damage = 0;
     unsigned m_space_keycode = 0;
     bool m_space_down = false;
     bool m_space_pressed = false;
+    std::function<void()> m_space_changed;
+    ScreenEvents m_screen;
 };
 
 }  // namespace x11

@@ -1,0 +1,111 @@
+#include "platform/forms/qt/screen_changes.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/win32/screen_source.h"
+
+namespace forms {
+namespace {
+
+// Descriptors watched by Qt's loop; each drained again before the loop sleeps,
+// since Xlib reads events into its own queue while waiting for a reply.
+class QtEventLoop : public win32::EventLoop {
+public:
+    QtEventLoop() {
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &m_context,
+                         [this] { drain_all(); });
+    }
+
+    void watch(int fd, std::function<void()> drain) override {
+        auto watched = std::make_unique<Watched>();
+        watched->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        watched->drain = std::move(drain);
+        QObject::connect(watched->notifier.get(), &QSocketNotifier::activated, &m_context,
+                         [drain = watched->drain] { drain(); });
+        m_watched[fd] = std::move(watched);
+    }
+
+    void unwatch(int fd) override { m_watched.erase(fd); }
+
+private:
+    struct Watched {
+        std::unique_ptr<QSocketNotifier> notifier;
+        std::function<void()> drain;
+    };
+
+    void drain_all() {
+        std::vector<std::function<void()>> drains;  // a drain may unwatch
+        for (const auto& [fd, watched] : m_watched) drains.push_back(watched->drain);
+        for (const auto& drain : drains) drain();
+    }
+
+    QObject m_context;
+    std::map<int, std::unique_ptr<Watched>> m_watched;
+};
+
+class Listener : public win32::ScreenListener {
+public:
+    void changed() override {
+        ++changes;
+        std::vector<std::function<void()>> woken;
+        woken.swap(wakes);
+        for (const auto& wake : woken) wake();
+    }
+
+    // One box that does not hold the program up: the picker goes on ticking behind it.
+    void tell(const std::string& text, bool box) override {
+        const QString shown = QString::fromStdString(text);
+        std::fprintf(stderr, "deviv: %s\n", qPrintable(QString(shown).replace("\n\n", " ")));
+        if (!box) return;
+        auto* message = new QMessageBox(QMessageBox::Information, QStringLiteral("deviv"), shown, QMessageBox::Ok);
+        message->setAttribute(Qt::WA_DeleteOnClose);
+        message->setModal(false);
+        message->show();
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit,
+                         [message = QPointer<QMessageBox>(message)] { delete message; });
+    }
+
+    bool telling = false;  // the screen tells of every change
+    unsigned long long changes = 0;
+    std::vector<std::function<void()>> wakes;  // of the timers that stopped
+};
+
+// Made and ended by the application, not static objects with destructors:
+// the toolkit or Xlib may end the process with exit().
+QtEventLoop* g_loop = nullptr;
+Listener* g_listener = nullptr;
+
+}  // namespace
+
+void start_screen_changes() {
+    g_loop = new QtEventLoop;
+    g_listener = new Listener;
+    g_listener->telling = win32::start_screen(*g_loop, *g_listener);
+}
+
+// The screen's threads and bus objects go before the application they need.
+void stop_screen_changes() {
+    win32::stop_screen();
+    delete std::exchange(g_listener, nullptr);
+    delete std::exchange(g_loop, nullptr);
+}
+
+bool screen_tells_changes() { return g_listener && g_listener->telling; }
+
+unsigned long long screen_changes() { return g_listener ? g_listener->changes : 0; }
+
+void wake_at_next_change(std::function<void()> wake) {
+    if (g_listener) g_listener->wakes.push_back(std::move(wake));
+}
+
+}  // namespace forms

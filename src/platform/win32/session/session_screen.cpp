@@ -1,0 +1,76 @@
+#include "platform/win32/session/session_screen.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "platform/win32/portal/cast_source.h"
+
+namespace session {
+namespace {
+
+// Not a static object with a destructor: Xlib ends the process with exit()
+// when the server goes away, and no X call may run after that.
+Screen* g_screen = nullptr;
+
+bool wayland_session() {
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    const char* type = std::getenv("XDG_SESSION_TYPE");
+    return (display && *display) || (type && std::strcmp(type, "wayland") == 0);
+}
+
+}  // namespace
+
+Screen::Screen(x11::Connection& x, win32::EventLoop& loop, win32::ScreenListener& listener)
+    : m_x(x), m_loop(loop), m_root(x, [&listener] { listener.changed(); }) {
+    m_x.when_space_changes([&listener] { listener.changed(); });
+    m_loop.watch(m_x.fd(), [this] { m_x.drain(); });
+    if (!wayland_session()) return;
+    m_cast = std::make_unique<portal::CastSource>(
+        loop,
+        portal::CastSource::Hooks{
+            // Xwayland's root is the compositor's layout, so its primary
+            // monitor is where every coordinate counts from, as on X11.
+            .primary_origin = [this] { return win32::POINT{m_x.origin_x(), m_x.origin_y()}; },
+            .changed = [&listener] { listener.changed(); },
+            .refused =
+                [this, &listener](const std::string& reason) {
+                    listener.tell("This Wayland desktop does not let deviv read the screen: " + reason +
+                                      ".\n\ndeviv will show only what the windows of X11 programs show, and follow "
+                                      "the pointer only over them.",
+                                  true);
+                    m_cast_refused = true;
+                },
+            .ended =
+                [&listener] {
+                    listener.tell("the desktop has stopped sharing the screen; the readouts can no longer read it",
+                                  false);
+                },
+        });
+}
+
+Screen::~Screen() { m_loop.unwatch(m_x.fd()); }
+
+// Xwayland sees the pointer only over its own windows, the cast everywhere;
+// before the cast's first report and after its end, X11's word is taken.
+bool Screen::cursor(win32::POINT* point) { return (casting() && m_cast->cursor(point)) || m_root.cursor(point); }
+
+// While the cast is asked for, and after it ended, its pixels are unreadable.
+win32::HDC Screen::context() { return casting() ? m_cast->context() : m_root.context(); }
+
+Screen* screen() { return g_screen; }
+
+}  // namespace session
+
+namespace win32 {
+
+bool start_screen(EventLoop& loop, ScreenListener& listener) {
+    x11::Connection* x = x11::Connection::get();
+    if (!x) return false;
+    session::g_screen = new session::Screen(*x, loop, listener);
+    return session::g_screen->tells_changes();
+}
+
+void stop_screen() { delete std::exchange(session::g_screen, nullptr); }
+
+}  // namespace win32

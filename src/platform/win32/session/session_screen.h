@@ -1,0 +1,43 @@
+// The screen of this session, chosen once at start: the X11 root, or on a
+// Wayland session the desktop's screen cast, with the rules for while the
+// cast is being asked for, once it is refused, and once it has ended.
+// Keys, windows and the topmost band stay on the X connection either way.
+#pragma once
+
+#include <memory>
+
+#include "platform/win32/screen_source.h"
+#include "platform/win32/x11/root_source.h"
+#include "platform/win32/x11/x11_connection.h"
+
+namespace portal {
+class CastSource;
+}
+
+namespace session {
+
+class Screen : public win32::ScreenSource {
+public:
+    Screen(x11::Connection& x, win32::EventLoop& loop, win32::ScreenListener& listener);
+    ~Screen() override;
+
+    bool tells_changes() const { return m_root.tells_changes(); }
+
+    bool cursor(win32::POINT* point) override;
+    win32::HDC context() override;
+
+private:
+    // Asked for, running or ended; refused, X11 is read as on an X11 session.
+    bool casting() const { return m_cast && !m_cast_refused; }
+
+    x11::Connection& m_x;
+    win32::EventLoop& m_loop;
+    x11::RootSource m_root;
+    std::unique_ptr<portal::CastSource> m_cast;  // on a Wayland session
+    bool m_cast_refused = false;
+};
+
+// The session's screen once started; null before.
+Screen* screen();
+
+}  // namespace session
