@@ -79,6 +79,7 @@ share() {
     figure[$1,$2,program]=$program_share
     figure[$1,$2,server]=$server_share
     figure[$1,$2,both]=$(awk -v p="$program_share" -v s="$server_share" 'BEGIN { printf "%.2f", p + s }')
+    figure[$1,$2,wakeups]=$program_wakeups
 }
 
 # memory NAME: resident set and proportional set size, MiB.
@@ -186,10 +187,12 @@ for phase in still moving; do
     row "  program" "$phase,program"
     row "  X server" "$phase,server"
     row "  together" "$phase,both"
+    row "  program's wake-ups a second" "$phase,wakeups"
 done
 echo "memory once settled, MiB:"
 row "  VmRSS" rss
 row "  PSS" pss
 echo
-echo "goals: deviv at most half of gpick in CPU share, memory and start-up (ratio <= 0.50)"
+echo "goals: deviv at most half of gpick in CPU share, memory and start-up (ratio <= 0.50);"
+echo "with the cursor still, at most 0.05 of gpick's CPU share and 1 wake-up a second"
 echo "screenshots: $out"

@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "companion_checks.h"
+
+#include <X11/keysym.h>
 
 using namespace x11test;
 
@@ -100,6 +103,21 @@ TEST_F(OnDesktop, MagnifierClosedByTheWindowManagerComesBackUnderThePicker) {
 }
 
 TEST_F(OnDesktop, HelpClosedByTheWindowManagerComesBackUnderThePicker) { expect_reloaded_under_moved_picker(kHelp); }
+
+// The compositor shows the change in its next repaint; the program hears of
+// it there, with the pointer at rest, and reads it.
+TEST_F(OnDesktop, AWindowRedrawnUnderAStillPointerIsShownAndCopied) {
+    const Point pointer{300, 200};
+    std::unique_ptr<Canvas> canvas;
+    ASSERT_NO_THROW(canvas = std::make_unique<Canvas>(*desktop_, Rect{pointer.x - 30, pointer.y - 20, 61, 41},
+                                                      desktop_->pixel_of(kRed)));
+    ASSERT_NO_FATAL_FAILURE(hover({pointer.x, pointer.y, 1, 1}, kRed));
+    ASSERT_NO_THROW(canvas->draw({pointer.x - 1, pointer.y, 3, 2}, desktop_->pixel_of(kNavy)));
+    EXPECT_TRUE(wait_until([&] { return swatch_shows(kNavy); }))
+        << "the swatch did not take " << kNavy << "; it shows " << describe(swatch());
+    tap_key(*desktop_, XK_space);
+    expect_clipboard("123456");
+}
 
 TEST_F(OnDesktop, ClosingThePickerEndsTheProgramWithStatusZero) {
     close_window();

@@ -287,7 +287,11 @@ protected:
     // pixels `shows` gives.
     void expect_magnifier_shows(::Window magnifier, Point pointer, const std::function<Rgb(int, int)>& shows) {
         desktop_->move_pointer(pointer);
+        expect_magnifier_picture(magnifier, pointer, shows);
+    }
 
+    // The same with the pointer where it is, at that point.
+    void expect_magnifier_picture(::Window magnifier, Point pointer, const std::function<Rgb(int, int)>& shows) {
         // The screen as the magnifier reads it: off the root is black.
         const auto screen = [&](int x, int y) {
             if (x < 0 || y < 0 || x >= desktop_->width() || y >= desktop_->height()) return kBlack;

@@ -10,6 +10,7 @@ struct Point {
 struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
     Point centre() const { return {x + width / 2, y + height / 2}; }
+    bool contains(Point p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
 };
 
 struct Margins {

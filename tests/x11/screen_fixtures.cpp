@@ -53,6 +53,40 @@ ColourBlocks::~ColourBlocks() {
     XSync(m_desktop.display(), False);
 }
 
+Canvas::Canvas(const Desktop& desktop, const Rect& rect, unsigned long pixel) : m_desktop(desktop), m_rect(rect) {
+    ::Display* display = desktop.display();
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = pixel;
+    m_window = XCreateWindow(display, desktop.root(), rect.x, rect.y, rect.width, rect.height, 0, CopyFromParent,
+                             InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    m_gc = XCreateGC(display, m_window, 0, nullptr);
+    XMapRaised(display, m_window);
+    XSync(display, False);
+    if (!wait_until([&] { return desktop.read_raw_pixel(rect.centre()) == pixel; })) {
+        XFreeGC(display, m_gc);
+        XDestroyWindow(display, m_window);
+        XSync(display, False);
+        throw std::runtime_error("the canvas did not reach the screen");
+    }
+}
+
+Canvas::~Canvas() {
+    XFreeGC(m_desktop.display(), m_gc);
+    XDestroyWindow(m_desktop.display(), m_window);
+    XSync(m_desktop.display(), False);
+}
+
+void Canvas::draw(const Rect& rect, unsigned long pixel) {
+    ::Display* display = m_desktop.display();
+    XSetForeground(display, m_gc, pixel);
+    XFillRectangle(display, m_window, m_gc, rect.x - m_rect.x, rect.y - m_rect.y, static_cast<unsigned>(rect.width),
+                   static_cast<unsigned>(rect.height));
+    XSync(display, False);
+    if (!wait_until([&] { return m_desktop.read_raw_pixel(rect.centre()) == pixel; }))
+        throw std::runtime_error("the drawing did not reach the screen");
+}
+
 XResources::XResources(const Desktop& desktop, const std::string& text)
     : m_desktop(desktop), m_before(desktop.text_property(desktop.root(), "RESOURCE_MANAGER")) {
     set(text);

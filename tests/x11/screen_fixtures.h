@@ -45,6 +45,25 @@ private:
     Atom m_name = 0;
 };
 
+// A window of the test's own that it draws into, as a program redraws part
+// of its window: an override-redirect window filled with one colour.
+class Canvas {
+public:
+    Canvas(const Desktop& desktop, const Rect& rect, unsigned long pixel);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    // Fills a rectangle (on the root) and waits until the screen shows it.
+    void draw(const Rect& rect, unsigned long pixel);
+
+private:
+    const Desktop& m_desktop;
+    Rect m_rect;
+    ::Window m_window = 0;
+    GC m_gc = nullptr;
+};
+
 // The X resources on the root window (RESOURCE_MANAGER, as xrdb sets them)
 // replaced by the given text, and the old ones put back on leaving scope.
 class XResources {
