@@ -55,7 +55,7 @@ TEST_F(WaylandOneMonitor, SwatchAndCopiedCodeTakeTheNativeWindowsColourUnderTheP
         ASSERT_EQ(hex_of(pattern_colour(sample.at)), sample.hex) << "the table disagrees with test_pattern.h";
         // The first sample waits for the cast to start.
         ASSERT_NO_FATAL_FAILURE(hover(sample.at, &sample == &kSamples[0] ? 20s : kDeadline));
-        tap_key(*desktop_, XK_space);
+        ASSERT_NO_FATAL_FAILURE(press_space());
         expect_clipboard(sample.hex);
         expect_text_box_shows_copy_of(pattern_colour(sample.at));
     }
@@ -93,13 +93,29 @@ TEST_F(WaylandOneMonitor, MagnifierShowsTheNativeWindowPixelForPixelUpToTheScree
 // the compositor, native Wayland ones.
 TEST_F(WaylandOneMonitor, SpaceCopiesTheCodeForXwaylandAndWaylandClients) {
     ASSERT_NO_FATAL_FAILURE(hover({65, 65}, 20s));
-    tap_key(*desktop_, XK_space);
+    ASSERT_NO_FATAL_FAILURE(press_space());
     expect_clipboard("123456");
     expect_text_box_shows_copy_of(kNavy);
 
     std::optional<std::string> pasted;
     EXPECT_TRUE(wait_until([&] { return (pasted = session().paste_on_wayland()) == "123456"; }))
         << "wl-paste read " << (pasted ? "\"" + *pasted + "\"" : std::string("nothing"));
+}
+
+// The native window redraws a block under the resting pointer: the cast
+// brings the new picture, and the program shows and copies it without a move.
+TEST_F(WaylandOneMonitor, ANativeWindowRedrawnUnderAStillPointerIsShownAndCopied) {
+    constexpr wayland_pattern::Block kBlock = wayland_pattern::kRedrawn;
+    const Point at{kBlock.x + kBlock.width / 2, kBlock.y + kBlock.height / 2};
+    ASSERT_NO_FATAL_FAILURE(hover(at, 20s));
+    ASSERT_TRUE(session().toggle_redrawn_block()) << "the pattern client is not running";
+    struct TakenAway {
+        ~TakenAway() { Session::current().toggle_redrawn_block(); }
+    } taken_away_at_the_end;
+    EXPECT_TRUE(wait_until([&] { return swatch_shows(pattern_colour(at, true)); }))
+        << "the swatch did not take the redrawn block's colour; it shows " << describe(swatch());
+    ASSERT_NO_FATAL_FAILURE(press_space());
+    expect_clipboard(hex_of(pattern_colour(at, true)));
 }
 
 // The user stops sharing the screen: the readouts show the unreadable pixel,
@@ -118,7 +134,7 @@ TEST_F(WaylandOneMonitor, CastStoppedFromOutsideLeavesUnreadableReadoutsAndNothi
     EXPECT_TRUE(wait_until([&] { return settled(kColourRows).pixels == reference.unreadable_colour_rows.pixels; }))
         << "the readouts do not show the unreadable pixel; see " << artefact("picker.png");
     // Over the navy block, whose code it is not.
-    tap_key(*desktop_, XK_space);
+    ASSERT_NO_FATAL_FAILURE(press_space());
     expect_clipboard("FFFFFF");
 
     // Round a circle clear of the picker for a few seconds, twice.
@@ -239,7 +255,7 @@ TEST_F(WaylandOneMonitorNoPortal, SaysSoOnceThenRunsAsOnX11) {
     ASSERT_NO_FATAL_FAILURE(paint({{{40, 40, 60, 60}, desktop_->pixel_of(kNavy)}}));
     desktop_->move_pointer({60, 60});
     ASSERT_NO_FATAL_FAILURE(wait_for_a_later_tick());
-    tap_key(*desktop_, XK_space);
+    ASSERT_NO_FATAL_FAILURE(press_space());
     expect_clipboard("FFFFFF");
 }
 

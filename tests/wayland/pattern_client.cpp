@@ -4,9 +4,13 @@
 //
 // Speaks only the Wayland protocol (wl_shm buffers, xdg-shell), never X11.
 // Prints "ready" on standard output once every output has its first frame
-// committed, then serves the compositor until it is ended.
+// committed, then serves the compositor until it is ended. SIGUSR1 paints the
+// redrawn block over the pattern, or takes it away again, damaging only it.
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -46,6 +50,7 @@ struct Client {
     xdg_wm_base* shell = nullptr;
     std::vector<std::unique_ptr<Output>> outputs;
     bool announced = false;
+    bool redrawn = false;  // the redrawn block is shown
 };
 
 [[noreturn]] void fail(const char* what) {
@@ -64,7 +69,8 @@ wl_buffer* pattern_buffer(Client& client, const Output& output, int width, int h
     auto* pixels = static_cast<uint32_t*>(mapped);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            pixels[static_cast<std::size_t>(y) * width + x] = wayland_pattern::rgb_at(output.x + x, output.y + y);
+            pixels[static_cast<std::size_t>(y) * width + x] =
+                wayland_pattern::rgb_at(output.x + x, output.y + y, client.redrawn);
     munmap(mapped, size);
     wl_shm_pool* pool = wl_shm_create_pool(client.shm, fd, static_cast<int32_t>(size));
     wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
@@ -111,6 +117,23 @@ void surface_configure(void* data, xdg_surface* shell_surface, uint32_t serial) 
     announce_when_all_drawn(*output.client);
 }
 const xdg_surface_listener kSurfaceListener{surface_configure};
+
+// A new buffer for every output the block lies on, only the block damaged.
+void toggle_redrawn_block(Client& client) {
+    client.redrawn = !client.redrawn;
+    const wayland_pattern::Block& block = wayland_pattern::kRedrawn;
+    for (auto& output : client.outputs) {
+        if (!output->buffer) continue;
+        const int width = output->configured_width > 0 ? output->configured_width : output->width;
+        const int height = output->configured_height > 0 ? output->configured_height : output->height;
+        wl_buffer_destroy(output->buffer);
+        output->buffer = pattern_buffer(client, *output, width, height);
+        wl_surface_attach(output->surface, output->buffer, 0, 0);
+        wl_surface_damage(output->surface, block.x - output->x, block.y - output->y, block.width, block.height);
+        wl_surface_commit(output->surface);
+    }
+    wl_display_flush(client.display);
+}
 
 void show_on(Client& client, Output& output) {
     output.surface = wl_compositor_create_surface(client.compositor);
@@ -187,7 +210,30 @@ int main() {
         if (!output->described || output->width <= 0) fail("an output was not described");
         show_on(client, *output);
     }
-    while (wl_display_dispatch(client.display) != -1) {
+    sigset_t usr1;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &usr1, nullptr);
+    const int signals = signalfd(-1, &usr1, SFD_CLOEXEC);
+    if (signals < 0) fail("no signalfd");
+    for (;;) {
+        while (wl_display_prepare_read(client.display) != 0) wl_display_dispatch_pending(client.display);
+        wl_display_flush(client.display);
+        pollfd fds[] = {{wl_display_get_fd(client.display), POLLIN, 0}, {signals, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            wl_display_cancel_read(client.display);
+            continue;
+        }
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            if (wl_display_read_events(client.display) != 0) break;
+        } else {
+            wl_display_cancel_read(client.display);
+        }
+        if (wl_display_dispatch_pending(client.display) < 0) break;
+        if (fds[1].revents & POLLIN) {
+            signalfd_siginfo info{};
+            if (read(signals, &info, sizeof info) == sizeof info) toggle_redrawn_block(client);
+        }
     }
     fail("the compositor closed the connection");
 }

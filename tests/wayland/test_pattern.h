@@ -33,10 +33,18 @@ constexpr uint32_t gradient(int x, int y) {
     return static_cast<uint32_t>(x & 0xFF) << 16 | static_cast<uint32_t>(y & 0xFF) << 8 | (tile * 10 + 5);
 }
 
-constexpr uint32_t rgb_at(int x, int y) {
+// A block the client paints over the pattern when asked (SIGUSR1), and takes
+// away at the next asking: a native window redrawing part of itself.
+inline constexpr Block kRedrawn{400, 40, 50, 50, 0xA0522D};
+
+constexpr bool inside(const Block& block, int x, int y) {
+    return x >= block.x && x < block.x + block.width && y >= block.y && y < block.y + block.height;
+}
+
+constexpr uint32_t rgb_at(int x, int y, bool redrawn = false) {
+    if (redrawn && inside(kRedrawn, x, y)) return kRedrawn.rgb;
     for (const Block& block : kBlocks)
-        if (x >= block.x && x < block.x + block.width && y >= block.y && y < block.y + block.height)
-            return block.rgb;
+        if (inside(block, x, y)) return block.rgb;
     return gradient(x, y);
 }
 

@@ -49,7 +49,7 @@ TEST_F(WaylandTwoMonitors, LeftMonitorReadsAtNegativeXWithItsOwnColours) {
     for (const Point& at : samples) {
         SCOPED_TRACE("pointer at " + print(at));
         ASSERT_NO_FATAL_FAILURE(hover(at));
-        tap_key(*desktop_, XK_space);
+        ASSERT_NO_FATAL_FAILURE(press_space());
         expect_clipboard(hex_of(pattern_colour(at)));
     }
 }

@@ -8,6 +8,8 @@
 
 #include "commands.h"
 
+#include <X11/keysym.h>
+
 namespace wayland_test {
 
 Usage usage_of(pid_t pid) {
@@ -162,6 +164,24 @@ void WaylandPicker::expect_refusal_message(const std::string& log_suffix, const 
     })) << "no message box (a window named \"deviv\") on the screen";
     EXPECT_LE(boxes.size(), 1u);
     EXPECT_TRUE(program_->running()) << "deviv ended; see " << artefact(log_suffix);
+}
+
+void WaylandPicker::press_space() {
+    // Xwayland sends raw key events while any X11 window has the keyboard;
+    // with a native window focused it names none.
+    const auto x11_has_keyboard = [&] {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(desktop_->display(), &focus, &revert);
+        return focus != None && focus != PointerRoot && focus != desktop_->root();
+    };
+    if (!wait_until(x11_has_keyboard, 2s)) {
+        const Point pointer = desktop_->pointer();
+        click(kRgbValue.centre());
+        desktop_->move_pointer(pointer);
+        ASSERT_TRUE(wait_until(x11_has_keyboard)) << "no X11 window gets the keyboard, the picker clicked";
+    }
+    tap_key(*desktop_, XK_space);
 }
 
 ::Window WaylandPicker::open_magnifier() {

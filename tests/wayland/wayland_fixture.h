@@ -23,8 +23,8 @@ using namespace x11test;
 // in the picker's client pixels: the readouts without the position row.
 inline constexpr Rect kColourRows{10, 30, 110, 50};
 
-inline Rgb pattern_colour(Point p) {
-    const uint32_t rgb = wayland_pattern::rgb_at(p.x, p.y);
+inline Rgb pattern_colour(Point p, bool redrawn = false) {
+    const uint32_t rgb = wayland_pattern::rgb_at(p.x, p.y, redrawn);
     return {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)};
 }
 
@@ -73,6 +73,12 @@ protected:
     // error (the log's) beginning "deviv: " and holding the words, and a box
     // named "deviv"; the program runs on.
     void expect_refusal_message(const std::string& log_suffix, const std::string& words);
+
+    // Types Space: on Wayland the program sees it only while an X11 window has
+    // the keyboard. mutter hands it to the new picker, though not always before
+    // the test goes on; a click on a quiet part of the picker (its readouts)
+    // asks for it again.
+    void press_space();
 
     // Opens the magnifier with the strip; its window.
     ::Window open_magnifier();

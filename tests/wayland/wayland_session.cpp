@@ -1,5 +1,7 @@
 #include "wayland_session.h"
 
+#include <signal.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -79,6 +81,17 @@ std::optional<std::string> Session::paste_on_wayland() const {
                              value("DISPLAY"));
     if (pasted.exit_status != 0) return std::nullopt;
     return pasted.out;
+}
+
+}  // namespace wayland_test
+
+namespace wayland_test {
+
+bool Session::toggle_redrawn_block() const {
+    std::ifstream pids(m_folder + "/pids");
+    for (std::string line; std::getline(pids, line);)
+        if (line.ends_with(":wayland_pattern_client")) return kill(std::stoi(line), SIGUSR1) == 0;
+    return false;
 }
 
 }  // namespace wayland_test

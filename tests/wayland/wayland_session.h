@@ -40,6 +40,10 @@ public:
     // answer yet; those held are answered by the next other answer).
     bool answer_starts(const std::string& how) const;
 
+    // Has the native pattern client paint its redrawn block over the pattern,
+    // or take it away again (test_pattern.h); false when it is not running.
+    bool toggle_redrawn_block() const;
+
     // What a native Wayland client gets when it pastes text (wl-paste).
     std::optional<std::string> paste_on_wayland() const;
 

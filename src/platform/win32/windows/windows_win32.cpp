@@ -4,6 +4,10 @@
 // Implemented: every operation of win32.h. One addition: a screen source is
 // copied, as far as it lies on the screen, before it is stretched (see
 // StretchBlt).
+//
+// Not here: a change feed (screen_source.h). The platform offers no cheap
+// notice that the pixel under the pointer changed, none that Wine could show,
+// so the timers tick as they are set and every read asks the screen again.
 #include "platform/win32/win32.h"
 
 // After our declarations: <windows.h> defines TRUE, FALSE, SRCCOPY and the
