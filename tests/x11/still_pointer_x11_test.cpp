@@ -5,7 +5,10 @@
 // GoogleTest before Xlib, whose macros (None, Bool, ...) break its templates.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "companion_checks.h"
 
@@ -62,6 +65,51 @@ TEST_F(Depth24StillPointer, SwatchAndMagnifierFollowChangesUnderAStillPointer) {
     tap_key(*desktop_, XK_space);
     expect_clipboard("FFFFFF");
     expect_text_box_shows_copy_of(kWhite);
+}
+
+// How often any of the program's threads has been switched in: its wake-ups.
+long wakeups_of(pid_t pid) {
+    long sum = 0;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.find("ctxt_switches:") != std::string::npos) sum += std::stol(line.substr(line.find(':') + 1));
+    }
+    return sum;
+}
+
+// Its own windows repaint where the pointer rests: the readouts under it, the
+// magnifier looking at itself. Neither may keep it awake: once what it shows
+// has settled, it sleeps. A program that kept itself awake never leaves a
+// second without a wake-up.
+TEST_F(Depth24StillPointer, ItsOwnRepaintsUnderTheRestingPointerDoNotKeepItAwake) {
+    click(kStripLabel);
+    ::Window magnifier = 0;
+    ASSERT_NO_FATAL_FAILURE(expect_shown(kMagnifier, magnifier));
+    const Point magnifier_origin = desktop_->origin_on_root(magnifier);
+    const struct {
+        const char* name;
+        Point at;
+    } rests[] = {
+        {"the hex readout", on_root(kHexValue.centre())},
+        {"the swatch", on_root(kSwatchInside.centre())},
+        {"the magnifier's picture",
+         {magnifier_origin.x + kZoomBox.x + 40, magnifier_origin.y + kZoomBox.y + 20}},
+    };
+    for (const auto& rest : rests) {
+        SCOPED_TRACE(std::string("pointer resting on ") + rest.name);
+        desktop_->move_pointer(rest.at);
+        auto since = Clock::now();
+        long wakeups = wakeups_of(program_->pid());
+        EXPECT_TRUE(wait_until([&] {
+            if (const long now = wakeups_of(program_->pid()); now != wakeups) {
+                wakeups = now;
+                since = Clock::now();
+            }
+            return Clock::now() - since >= 1s;
+        }, 20s)) << "still waking up, " << wakeups << " times so far";
+    }
 }
 
 }  // namespace

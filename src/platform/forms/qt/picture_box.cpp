@@ -91,9 +91,14 @@ void PictureBox::Cls() {
     box.surface->canvas()->fill(to_deviv(to_qcolor(box.back)));
 }
 
+// A frame the same as the one shown is not shown again: the repaint would be
+// damage on the screen, and a magnifier looking at itself would be told of
+// it and draw again, for ever. Looking at itself, it settles in a few frames.
 void PictureBox::Refresh() {
     NativePictureBox& box = box_of(*this);
-    box.frame().shown = to_qimage(box.surface->raster());
+    QImage frame = to_qimage(box.surface->raster());
+    if (box.frame().shown == frame) return;
+    box.frame().shown = std::move(frame);
     // The border stays as it is.
     box.frame().repaint(box.frame().contentsRect());
 }
