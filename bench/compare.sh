@@ -12,7 +12,8 @@
 #
 #   Usage: compare.sh [SECONDS [STARTS]]      (10 s per phase, 7 starts)
 # BUILD_DIR names the build directory, relative to the repository or absolute;
-# build by default. OUT names where the screenshots go (a new temporary
+# build by default. DEVIV names another deviv to measure (an older build, say)
+# with this build's tools. OUT names where the screenshots go (a new temporary
 # directory by default; printed at the end).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,9 +31,11 @@ if ! command -v gpick >/dev/null; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends gpick
 fi
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target deviv pointer first_window >/dev/null
+cmake --build "$build" -j "$(nproc)" --target deviv pointer first_window change_latency >/dev/null
 pointer="$build/bench/pointer"
 first_window="$build/bench/first_window"
+change_latency="$build/bench/change_latency"
+deviv=${DEVIV:-$build/deviv}
 
 state=$(mktemp -d)
 program=""
@@ -142,15 +145,16 @@ end_program() {
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "start-up, $starts starts each..."
-startup deviv "$build/deviv"
+startup deviv "$deviv"
 startup gpick gpick
 
 echo "deviv, picker alone, then with the magnifier..."
-run deviv "$build/deviv"
+run deviv "$deviv"
 live deviv $window_x $window_y 129 145
 share deviv still
 share deviv moving moving
 memory deviv
+"$change_latency" 50 | tee "$state/latency"
 # The magnifier strip, in the picker's client area.
 "$pointer" click "$((window_x + 20))" "$((window_y + 125))"
 "$pointer" window "Screen Zoom" 5 >/dev/null
@@ -189,6 +193,7 @@ for phase in still moving; do
     row "  together" "$phase,both"
     row "  program's wake-ups a second" "$phase,wakeups"
 done
+echo "$(cat "$state/latency")"
 echo "memory once settled, MiB:"
 row "  VmRSS" rss
 row "  PSS" pss
