@@ -164,6 +164,29 @@ TEST_F(Depth16WindowManagerHints, WindowOnTopAlreadyIsLeftAloneAndAGoneOneIsRepo
     EXPECT_FALSE(desktop_->add_states(window_, {"_NET_WM_STATE_SKIP_TASKBAR"}));
 }
 
+// The toolkit sets its own process-wide error handler once the application
+// exists (Qt's xcb plugin does), over anything set before: errors of our own
+// requests must never reach it, nor depend on what it does with them.
+TEST_F(Depth16WindowManagerHints, ErrorsOfOurRequestsNeverReachTheToolkitsHandler) {
+    static int reached = 0;
+    reached = 0;
+    const XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) {
+        ++reached;
+        return 0;
+    });
+    XDestroyWindow(manager_, window_);
+    XSync(manager_, False);
+    EXPECT_FALSE(desktop_->add_states(window_, {"_NET_WM_STATE_SKIP_TASKBAR"}));
+    EXPECT_FALSE(desktop_->keep_above(window_));
+    EXPECT_EQ(desktop_->frame_extents(window_, x11desktop::Frame::Borderless), x11desktop::Extents{});
+    EXPECT_EQ(reached, 0) << "an error of ours reached the toolkit's handler";
+    // Another connection's errors still go to it.
+    XMapWindow(manager_, window_);
+    XSync(manager_, False);
+    EXPECT_EQ(reached, 1);
+    XSetErrorHandler(before);
+}
+
 // The frame asked for once per window, and not at all where nobody can answer.
 TEST_F(Depth16WindowManagerHints, FrameIsAskedOnceOfALiveManagerAndNeverOfADeadOne) {
     using Frame = x11desktop::Frame;

@@ -3,20 +3,12 @@
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 
+#include "platform/x11desktop/error_trap.h"
+
 namespace x11desktop {
 namespace {
 
 Desktop* g_desktop = nullptr;
-::Display* g_ours = nullptr;
-XErrorHandler g_previous_handler = nullptr;
-
-// Xlib's handler is process-wide. A failed request of ours must not end the
-// process: the call that made it reports failure instead. Errors on other
-// connections (the toolkit's) go to whoever handled them before us.
-int on_error(::Display* display, XErrorEvent* error) {
-    if (display == g_ours) return 0;
-    return g_previous_handler ? g_previous_handler(display, error) : 0;
-}
 
 }  // namespace
 
@@ -38,8 +30,7 @@ Desktop* Desktop::get() {
 }
 
 Desktop::Desktop(::Display* display) : m_display(display), m_root(DefaultRootWindow(display)) {
-    g_ours = display;
-    g_previous_handler = XSetErrorHandler(on_error);
+    const ErrorTrap trap(display);
     int error_base = 0;
     if (XRRQueryExtension(display, &m_randr_event_base, &error_base))
         XRRSelectInput(display, m_root, RRScreenChangeNotifyMask);
@@ -61,6 +52,7 @@ void Desktop::read_monitors() {
 bool Desktop::take_event(XEvent& event) {
     if (m_randr_event_base < 0 || event.type != m_randr_event_base + RRScreenChangeNotify) return false;
     XRRUpdateConfiguration(&event);  // keeps DisplayWidth/Height current
+    const ErrorTrap trap(m_display);
     read_monitors();
     return true;
 }
@@ -84,6 +76,7 @@ std::vector<long> Desktop::read_property(::Window window, ::Atom property, ::Ato
 }
 
 bool Desktop::window_manager_running() {
+    const ErrorTrap trap(m_display);
     const ::Atom check = atom("_NET_SUPPORTING_WM_CHECK");
     const std::vector<long> on_root = read_property(m_root, check, XA_WINDOW);
     if (on_root.size() != 1) return false;

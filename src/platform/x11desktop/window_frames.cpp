@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/x11desktop/desktop.h"
+#include "platform/x11desktop/error_trap.h"
 
 namespace x11desktop {
 namespace {
@@ -36,6 +37,7 @@ bool Desktop::wait_for_extents(::Window window, Extents& extents) {
 }
 
 Extents Desktop::frame_extents(::Window window, Frame frame) {
+    const ErrorTrap trap(m_display);
     Extents extents;
     // Once managed, the window manager's own word.
     if (read_extents(window, extents)) return extents;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/x11desktop/desktop.h"
+#include "platform/x11desktop/error_trap.h"
 
 namespace x11desktop {
 
@@ -22,6 +23,7 @@ void Desktop::send_state_message(::Window window, ::Atom first, ::Atom second) {
 }
 
 bool Desktop::add_states(::Window window, std::initializer_list<const char*> names) {
+    ErrorTrap trap(m_display);
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(m_display, window, &attributes)) return false;
     const ::Atom property = atom("_NET_WM_STATE");
@@ -46,12 +48,12 @@ bool Desktop::add_states(::Window window, std::initializer_list<const char*> nam
             send_state_message(window, atoms[i], i + 1 < atoms.size() ? atoms[i + 1] : None);
     }
     // Handled before the toolkit, on its own connection, reads the states to
-    // add its own on mapping.
-    XSync(m_display, False);
-    return true;
+    // add its own on mapping; the window may have gone meanwhile.
+    return !trap.failed();
 }
 
 bool Desktop::keep_above(::Window window) {
+    const ErrorTrap trap(m_display);
     const std::vector<long> states = read_property(window, atom("_NET_WM_STATE"), XA_ATOM);
     // Already on top: asking again would make some window managers restack it.
     if (std::find(states.begin(), states.end(), static_cast<long>(atom("_NET_WM_STATE_ABOVE"))) != states.end())

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "platform/win32/gdi/objects.h"
+#include "platform/x11desktop/error_trap.h"
 
 namespace x11 {
 namespace {
@@ -83,6 +84,7 @@ void RootSource::forget_all() {
 
 bool RootSource::cursor(win32::POINT* point) {
     if (!m_pointer || !m_following) {
+        const x11desktop::ErrorTrap trap(m_x.display());
         ::Window root = 0, child = 0;
         int root_x = 0, root_y = 0, window_x = 0, window_y = 0;
         unsigned mask = 0;
@@ -102,6 +104,8 @@ DevivRef RootSource::pixel(int32_t x, int32_t y) {
     if (m_following && m_pixel && m_pixel->x == root_x && m_pixel->y == root_y) return m_pixel->colour;
     // Reading outside the root is an X error; Windows answers it with CLR_INVALID.
     if (!m_x.on_root(root_x, root_y)) return CLR_INVALID;
+    // Xwayland's rootless root refuses, for one.
+    const x11desktop::ErrorTrap trap(m_x.display());
     XImage* image = XGetImage(m_x.display(), m_x.root(), root_x, root_y, 1, 1, AllPlanes, ZPixmap);
     if (!image) return CLR_INVALID;
     const DevivRef colour = ImagePixels(*image, m_x).at(0, 0);
@@ -120,6 +124,7 @@ gdi::Raster RootSource::read(int32_t x, int32_t y, int32_t width, int32_t height
     // only the part on the root is read; the rest of the copy stays black.
     const gdi::Edges on_root = gdi::clip(area.x, area.y, width, height, m_x.root_width(), m_x.root_height());
     if (!on_root.empty()) {
+        const x11desktop::ErrorTrap trap(m_x.display());
         XImage* image = XGetImage(m_x.display(), m_x.root(), on_root.left, on_root.top,
                                   static_cast<unsigned>(on_root.right - on_root.left),
                                   static_cast<unsigned>(on_root.bottom - on_root.top), AllPlanes, ZPixmap);

@@ -7,6 +7,8 @@
 
 #include <bit>
 
+#include "platform/x11desktop/error_trap.h"
+
 namespace x11 {
 namespace {
 
@@ -30,6 +32,7 @@ Connection* Connection::get() {
 Connection::Connection(x11desktop::Desktop& desktop)
     : m_desktop(desktop), m_display(desktop.display()), m_root(desktop.root()),
       m_visual(DefaultVisual(m_display, DefaultScreen(m_display))) {
+    const x11desktop::ErrorTrap trap(m_display);
     listen_to_keys();
 }
 
@@ -73,6 +76,7 @@ void Connection::select_xinput() {
 }
 
 bool Connection::follow_screen(ScreenEvents events) {
+    const x11desktop::ErrorTrap trap(m_display);
     int error_base = 0;
     if (m_xinput_opcode < 0 || !m_xinput_motion || !XDamageQueryExtension(m_display, &m_damage_event_base, &error_base))
         return false;
@@ -83,7 +87,6 @@ bool Connection::follow_screen(ScreenEvents events) {
     // Drawing into any window that is not redirected lands on the root's
     // picture; under a compositor, its repaint of the screen does.
     m_damage = XDamageCreate(m_display, m_root, XDamageReportRawRectangles);
-    XFlush(m_display);
     return true;
 }
 
@@ -99,6 +102,7 @@ DevivRef Connection::to_deviv(unsigned long pixel) const {
         return rgb(channel(pixel, m_visual->red_mask), channel(pixel, m_visual->green_mask),
                    channel(pixel, m_visual->blue_mask));
     // A palette visual: ask the colour map.
+    const x11desktop::ErrorTrap trap(m_display);
     XColor colour{};
     colour.pixel = pixel;
     XQueryColor(m_display, DefaultColormap(m_display, DefaultScreen(m_display)), &colour);
