@@ -1,5 +1,5 @@
-// What the command line settles: --help, --version and arguments nobody takes
-// answered on the terminal without a window; no X server said in one line, not
+// What the command line settles: --help, --version, --copy with no picker to
+// ask and arguments nobody takes answered on the terminal without a window; no X server said in one line, not
 // a core dump; and Qt's -display taking the whole program to that server.
 
 // GoogleTest before Xlib, whose macros (None, Bool, ...) break its templates.
@@ -110,6 +110,8 @@ TEST(Depth16CommandLine, InformationAndUnknownArgumentsAreAnsweredOnTheTerminalW
         {{"--version"}, 0, "deviv " DEVIV_VERSION "\n", ""},
         {{"--colour", "red"}, 2, "", "deviv: unknown argument '--colour'\n" + usage},
         {{"picture.png"}, 2, "", "deviv: unknown argument 'picture.png'\n" + usage},
+        // Nobody owns the name on this test's own bus: no second picker is started.
+        {{"--copy"}, 1, "", "deviv: no picker is running to copy from; start deviv first\n"},
     };
     for (const Answer& answer : answers) {
         SCOPED_TRACE(answer.arguments[0]);
@@ -174,7 +176,6 @@ TEST(Depth16CommandLine, DisplayOptionTakesEverythingToThatServer) {
         EXPECT_EQ(elsewhere.find_client(kPickerCaption), 0UL) << "a picker on DISPLAY's server too";
 
         desktop.move_pointer({100, 100});
-        std::this_thread::sleep_for(300ms);  // a few ticks
         tap_key(desktop, XK_space);
         EXPECT_TRUE(wait_until([&] { return read_clipboard(desktop.name()) == hex_of(kOlive); }))
             << "the named server's clipboard: " << read_clipboard(desktop.name()).value_or("nothing");

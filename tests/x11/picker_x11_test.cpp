@@ -125,6 +125,29 @@ TEST_F(Depth24, HoldingSpaceCopiesOnEveryTickAndReleasingKeepsTheLastCopy) {
                                               << describe(text_box());
 }
 
+// deviv --copy, as a key binding of the desktop runs it with another window in
+// front: the running picker copies what Space would, and the command ends
+// with status 0.
+TEST_F(Depth24, CopyCommandCopiesWhatSpaceCopies) {
+    const std::vector<ColourBlocks::Block> blocks{{block(0), desktop_->pixel_of(kNavy)},
+                                                  {block(1), desktop_->pixel_of(kRed)}};
+    ASSERT_NO_FATAL_FAILURE(paint(blocks));
+    ASSERT_NO_THROW(focus_ = std::make_unique<FocusWindow>(*desktop_, Rect{700, 550, 200, 120}));
+    focus_->take_focus();
+    const struct {
+        Rect block;
+        Rgb colour;
+        std::string hex;
+    } rows[] = {{block(0), kNavy, "123456"}, {block(1), kRed, "FF0000"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.hex);
+        ASSERT_NO_FATAL_FAILURE(hover(row.block, row.colour));
+        EXPECT_EQ(run_command({DEVIV_PROGRAM, "--copy"}, desktop_->name(), 10s).exit_status, 0);
+        expect_clipboard(row.hex);
+        expect_text_box_shows_copy_of(row.colour);
+    }
+}
+
 // The primary monitor is one the test adds, away from the root's origin; the
 // program measures from it, which must cancel out for the colours.
 class Depth24OffsetPrimary : public Depth24 {

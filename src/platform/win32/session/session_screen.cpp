@@ -1,17 +1,20 @@
+// Qt's headers before Xlib's, whose macros (Bool, Status) break them.
+#include "platform/win32/portal/cast_source.h"
+#include "platform/win32/session/copy_service.h"
+
 #include "platform/win32/session/session_screen.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
-#include "platform/win32/portal/cast_source.h"
-
 namespace session {
 namespace {
 
-// Not a static object with a destructor: Xlib ends the process with exit()
+// Not static objects with destructors: Xlib ends the process with exit()
 // when the server goes away, and no X call may run after that.
 Screen* g_screen = nullptr;
+CopyService* g_copy_service = nullptr;
 
 bool wayland_session() {
     const char* display = std::getenv("WAYLAND_DISPLAY");
@@ -60,6 +63,8 @@ win32::HDC Screen::context() { return casting() ? m_cast->context() : m_root.con
 
 Screen* screen() { return g_screen; }
 
+bool take_copy_request() { return g_copy_service && g_copy_service->take_press(); }
+
 }  // namespace session
 
 namespace win32 {
@@ -68,9 +73,13 @@ bool start_screen(EventLoop& loop, ScreenListener& listener) {
     x11::Connection* x = x11::Connection::get();
     if (!x) return false;
     session::g_screen = new session::Screen(*x, loop, listener);
+    session::g_copy_service = new session::CopyService([&listener] { listener.changed(); });
     return session::g_screen->tells_changes();
 }
 
-void stop_screen() { delete std::exchange(session::g_screen, nullptr); }
+void stop_screen() {
+    delete std::exchange(session::g_copy_service, nullptr);
+    delete std::exchange(session::g_screen, nullptr);
+}
 
 }  // namespace win32

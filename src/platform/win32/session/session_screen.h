@@ -40,4 +40,8 @@ private:
 // The session's screen once started; null before.
 Screen* screen();
 
+// A copy asked for from outside (deviv --copy) waits for the next tick: taken
+// as a Space press, once.
+bool take_copy_request();
+
 }  // namespace session

@@ -38,11 +38,12 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int32_t, int32_t, int32_t, int32
     return x->keep_above(reinterpret_cast<::Window>(hwnd)) ? TRUE : FALSE;
 }
 
-// The key events were read by the event loop, between ticks.
+// The key events were read by the event loop, between ticks. A copy asked
+// for from outside is a press of Space too.
 int16_t GetAsyncKeyState(int32_t virtual_key) {
     x11::Connection* x = x11::Connection::get();
     if (!x || virtual_key != VK_SPACE) return 0;
-    const bool pressed = x->take_space_press();
+    const bool pressed = x->take_space_press() | session::take_copy_request();
     return static_cast<int16_t>((x->space_down() ? 0x8000 : 0) | (pressed ? 1 : 0));
 }
 

@@ -1,0 +1,44 @@
+#include "platform/win32/session/copy_service.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+
+#include <utility>
+
+namespace session {
+
+CopyService::CopyService(std::function<void()> asked) : m_asked(std::move(asked)) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return;  // no session bus: Space alone copies
+    m_registered = bus.registerObject(session_bus::kPath, this, QDBusConnection::ExportAllSlots);
+    if (m_registered)
+        bus.interface()->registerService(session_bus::kName, QDBusConnectionInterface::QueueService,
+                                         QDBusConnectionInterface::DontAllowReplacement);
+}
+
+CopyService::~CopyService() {
+    if (!m_registered) return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.unregisterService(session_bus::kName);
+    bus.unregisterObject(session_bus::kPath);
+}
+
+void CopyService::Copy(const QDBusMessage& message) {
+    message.setDelayedReply(true);
+    m_waiting.push_back(message);
+    m_asked();
+}
+
+bool CopyService::take_press() {
+    if (m_waiting.empty()) return false;
+    // Sent from the event loop, after the tick that took the press has copied.
+    QMetaObject::invokeMethod(
+        this,
+        [waiting = std::exchange(m_waiting, {})] {
+            for (const QDBusMessage& call : waiting) QDBusConnection::sessionBus().send(call.createReply());
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+}  // namespace session

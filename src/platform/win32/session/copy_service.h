@@ -1,0 +1,44 @@
+// The running picker on the session bus, as io.github.deviv.deviv: its Copy
+// method copies the colour under the pointer now, exactly as Space does (the
+// next tick takes it as a press), and answers once that tick has copied. So
+// `deviv --copy`, bound to a key in the desktop's own settings, copies from
+// whatever application is in front, on Wayland too.
+//
+// Several pickers in one session queue for the name: the first has it, and
+// when it ends the next takes it.
+#pragma once
+
+#include <QDBusMessage>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+#include "platform/session_bus.h"
+
+namespace session {
+
+class CopyService : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "io.github.deviv.deviv")
+
+public:
+    // `asked` runs for each call: the program is to tick now.
+    explicit CopyService(std::function<void()> asked);
+    ~CopyService() override;
+
+    // Whether a call waits for a copy; taking it answers every waiting call
+    // once the current event has been handled (the copy is made in it).
+    bool take_press();
+
+public slots:
+    void Copy(const QDBusMessage& message);
+
+private:
+    std::function<void()> m_asked;
+    std::vector<QDBusMessage> m_waiting;
+    bool m_registered = false;
+};
+
+}  // namespace session
