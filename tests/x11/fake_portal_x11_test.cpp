@@ -84,7 +84,8 @@ TEST_P(Depth24FakePortal, EveryAnswerIsHeardAndAMalformedOneRefusedInWords) {
 
 INSTANTIATE_TEST_SUITE_P(
     , Depth24FakePortal,
-    ::testing::Values(PortalCase{"ReplyFirst", {}, kNoPipeWire, true}),
+    ::testing::Values(PortalCase{"ReplyFirst", {}, kNoPipeWire, true},
+                      PortalCase{"ResponseFirst", {"--response-first"}, kNoPipeWire, true}),
     [](const ::testing::TestParamInfo<PortalCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -100,15 +100,20 @@ void ScreenCastRequest::request(Step step, const QString& method, QList<QVariant
     m_request_path = QString::fromLatin1(kPath) + "/request/" + bus.baseService().mid(1).replace('.', '_') + "/" + token;
     bus.connect(kService, m_request_path, kRequest, "Response", this, kResponseSlot);
     m_step = step;
+    m_request_token = token;
     QDBusMessage message = portal_call(kScreenCast, method);
     arguments.append(options);
     message.setArguments(arguments);
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, &ScreenCastRequest::expect_no_error);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, token](QDBusPendingCallWatcher* finished) { expect_no_error(token, finished); });
 }
 
-void ScreenCastRequest::expect_no_error(QDBusPendingCallWatcher* watcher) {
+void ScreenCastRequest::expect_no_error(const QString& token, QDBusPendingCallWatcher* watcher) {
     watcher->deleteLater();
+    // The step's Response came first, as D-Bus allows: this reply has
+    // nothing more to say.
+    if (token != m_request_token) return;
     const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
     if (reply.isError()) {
         refuse("its screen cast portal failed (" + reply.error().message().toStdString() + ")");
@@ -124,7 +129,9 @@ void ScreenCastRequest::expect_no_error(QDBusPendingCallWatcher* watcher) {
 }
 
 void ScreenCastRequest::on_response(uint response, const QVariantMap& results) {
-    if (m_finished) return;
+    // Only the step being asked is answered, once.
+    if (m_finished || message().path() != m_request_path || m_request_token.isEmpty()) return;
+    m_request_token.clear();
     if (response == kCancelled) {
         refuse("the screen sharing was cancelled");
         return;

@@ -5,6 +5,7 @@
 // without blocking, so the windows show and tick while its dialog is up.
 #pragma once
 
+#include <QDBusContext>
 #include <QDBusPendingCallWatcher>
 #include <QObject>
 #include <QString>
@@ -34,7 +35,7 @@ struct Refusal {
     std::string reason;
 };
 
-class ScreenCastRequest : public QObject {
+class ScreenCastRequest : public QObject, protected QDBusContext {
     Q_OBJECT
 
 public:
@@ -61,7 +62,8 @@ private:
     void create_session();
     // Calls a method that answers through a Request object's Response signal.
     void request(Step step, const QString& method, QList<QVariant> arguments, QVariantMap options);
-    void expect_no_error(QDBusPendingCallWatcher* watcher);
+    // The reply of the request made with that handle token.
+    void expect_no_error(const QString& token, QDBusPendingCallWatcher* watcher);
     void open_remote(const QVariantMap& results);
     void refuse(const std::string& reason);
 
@@ -70,6 +72,7 @@ private:
     std::function<void()> m_closed;
     Step m_step = Step::CreateSession;
     QString m_request_path;
+    QString m_request_token;  // of the step being asked; empty once it is answered
     QString m_session;
     std::optional<std::string> m_token;
     int m_next_token = 0;
