@@ -33,7 +33,8 @@ struct PortalCase {
 // Named in test listings by its name alone.
 void PrintTo(const PortalCase& c, std::ostream* out) { *out << c.name; }
 
-const std::string kNoPipeWire = "its screen cast portal gave no connection to PipeWire";
+constexpr char kNoPipeWire[] = "its screen cast portal gave no connection to PipeWire";
+constexpr char kMalformed[] = "its screen cast portal answered in a form deviv does not know";
 
 class Depth24FakePortal : public PickerFixture, public ::testing::WithParamInterface<PortalCase> {
 protected:
@@ -85,7 +86,9 @@ TEST_P(Depth24FakePortal, EveryAnswerIsHeardAndAMalformedOneRefusedInWords) {
 INSTANTIATE_TEST_SUITE_P(
     , Depth24FakePortal,
     ::testing::Values(PortalCase{"ReplyFirst", {}, kNoPipeWire, true},
-                      PortalCase{"ResponseFirst", {"--response-first"}, kNoPipeWire, true}),
+                      PortalCase{"ResponseFirst", {"--response-first"}, kNoPipeWire, true},
+                      PortalCase{"StreamsAsNumbers", {"--streams", "au"}, kMalformed, false},
+                      PortalCase{"StreamsAsPairs", {"--streams", "a(uu)"}, kMalformed, false}),
     [](const ::testing::TestParamInfo<PortalCase>& info) { return info.param.name; });
 
 }  // namespace

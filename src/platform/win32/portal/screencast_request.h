@@ -11,19 +11,14 @@
 #include <QString>
 #include <QVariantMap>
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace portal {
+#include "platform/win32/portal/portal_answers.h"
 
-// A monitor's stream, placed in the compositor's layout.
-struct CastStream {
-    uint32_t node = 0;
-    int32_t x = 0, y = 0;
-};
+namespace portal {
 
 struct Granted {
     int remote_fd = -1;  // PipeWire's connection, ours to close
@@ -64,7 +59,7 @@ private:
     void request(Step step, const QString& method, QList<QVariant> arguments, QVariantMap options);
     // The reply of the request made with that handle token.
     void expect_no_error(const QString& token, QDBusPendingCallWatcher* watcher);
-    void open_remote(const QVariantMap& results);
+    void open_remote(std::vector<CastStream> streams);
     void refuse(const std::string& reason);
 
     Done m_done;
