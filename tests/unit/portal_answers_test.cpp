@@ -135,9 +135,10 @@ TEST_F(PortalAnswers, StartGivesStreamsAndTokenOnlyOfTheirOwnTypes) {
     for (const AnswerCase& c : cases) EXPECT_EQ(describe(started_of(delivered(c.sent))), c.read) << c.what;
 }
 
-TEST_F(PortalAnswers, TheSessionHandleIsAStringNamingAnObject) {
+TEST_F(PortalAnswers, TheSessionHandleIsAnObjectPathOrAStringNamingOne) {
     const char* const session = "/org/freedesktop/portal/desktop/session/1_42/deviv1";
     const AnswerCase cases[] = {
+        {"an object path", {{"session_handle", path(session)}}, session},
         {"a string", {{"session_handle", session}}, session},
         {"a string that names no object", {{"session_handle", "deviv1"}}, "malformed"},
         {"an empty string", {{"session_handle", ""}}, "malformed"},

@@ -87,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
     , Depth24FakePortal,
     ::testing::Values(PortalCase{"ReplyFirst", {}, kNoPipeWire, true},
                       PortalCase{"ResponseFirst", {"--response-first"}, kNoPipeWire, true},
+                      PortalCase{"SessionHandleAsObjectPath", {"--session-handle", "o"}, kNoPipeWire, true},
                       PortalCase{"StreamsAsNumbers", {"--streams", "au"}, kMalformed, false},
                       PortalCase{"StreamsAsPairs", {"--streams", "a(uu)"}, kMalformed, false}),
     [](const ::testing::TestParamInfo<PortalCase>& info) { return info.param.name; });

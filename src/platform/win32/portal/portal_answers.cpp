@@ -40,9 +40,10 @@ std::optional<Offered> offered_of(const QVariantMap& properties) {
 
 std::optional<QString> session_handle_of(const QVariantMap& results) {
     const QVariant handle = results.value(QStringLiteral("session_handle"));
+    const QString type = signature_of(handle);
+    if (type == QLatin1String("o")) return handle.value<QDBusObjectPath>().path();
     // A string must still name an object: it is passed on as one.
-    if (signature_of(handle) == QLatin1String("s") && !QDBusObjectPath(handle.toString()).path().isEmpty())
-        return handle.toString();
+    if (type == QLatin1String("s") && !QDBusObjectPath(handle.toString()).path().isEmpty()) return handle.toString();
     return std::nullopt;
 }
 

@@ -26,8 +26,8 @@ struct Offered {
 };
 std::optional<Offered> offered_of(const QVariantMap& properties);
 
-// The session CreateSession made, as a string naming an object, as
-// xdg-desktop-portal 1.16 sends it.
+// The session CreateSession made: an object path, as the interface describes
+// it, or the same as a string, as xdg-desktop-portal 1.16 sends it.
 std::optional<QString> session_handle_of(const QVariantMap& results);
 
 // A monitor's stream, placed in the compositor's layout.
