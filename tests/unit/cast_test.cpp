@@ -4,6 +4,7 @@
 
 #include <spa/param/video/raw.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -180,6 +181,66 @@ TEST_F(RestoreToken, KeptInTheStateFolderForTheUserAloneAndReadBack) {
 
     forget_restore_token();
     EXPECT_EQ(read_restore_token(), std::nullopt);
+}
+
+mode_t mode_of(const std::filesystem::path& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// Made so, not left to the umask to trim.
+TEST_F(RestoreToken, FolderAndFileAreTheUsersAloneWhateverTheUmask) {
+    const mode_t umask_before = umask(0);
+    const bool saved = save_restore_token("3f1c2a9e-8b0d-4c55-9a1e-0123456789ab");
+    // A folder an earlier version left open to others.
+    std::filesystem::permissions(restore_token_path().parent_path(), std::filesystem::perms(0755));
+    const bool saved_again = save_restore_token("0123456789ab-4c55-9a1e-3f1c2a9e-8b0d");
+    umask(umask_before);
+    ASSERT_TRUE(saved && saved_again);
+    EXPECT_EQ(mode_of(restore_token_path()), 0600u);
+    for (std::filesystem::path folder = restore_token_path().parent_path(); folder != m_folder;
+         folder = folder.parent_path())
+        EXPECT_EQ(mode_of(folder), 0700u) << folder;
+}
+
+// Something put at the token's path: nothing is read from it, or through it.
+TEST_F(RestoreToken, OnlyARegularFileIsRead) {
+    using std::filesystem::path;
+    const struct {
+        const char* what;
+        void (*plant)(const path& at, const path& elsewhere);
+    } planted[] = {
+        {"a symbolic link", [](const path& at, const path& to) { std::filesystem::create_symlink(to, at); }},
+        {"a FIFO", [](const path& at, const path&) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }},
+        {"a folder", [](const path& at, const path&) { std::filesystem::create_directory(at); }},
+    };
+    const path elsewhere = m_folder / "elsewhere";
+    std::filesystem::create_directories(restore_token_path().parent_path());
+    std::ofstream(elsewhere) << "3f1c2a9e-8b0d-4c55-9a1e-0123456789ab\n";
+    for (const auto& [what, plant] : planted) {
+        plant(restore_token_path(), elsewhere);
+        EXPECT_EQ(read_restore_token(), std::nullopt) << what;
+        std::filesystem::remove(restore_token_path());
+    }
+}
+
+TEST_F(RestoreToken, ALinkInTheWayOfTheWriteLeadsNowhere) {
+    const std::string token = "3f1c2a9e-8b0d-4c55-9a1e-0123456789ab";
+    const std::filesystem::path victim = m_folder / "victim";
+    std::filesystem::path partial = restore_token_path();
+    partial += ".partial-" + std::to_string(getpid());
+    for (const std::filesystem::path& at : {partial, restore_token_path()}) {
+        std::filesystem::remove_all(restore_token_path().parent_path());
+        std::filesystem::create_directories(restore_token_path().parent_path());
+        std::ofstream(victim) << "kept";
+        std::filesystem::permissions(victim, std::filesystem::perms(0644));
+        std::filesystem::create_symlink(victim, at);
+        EXPECT_TRUE(save_restore_token(token)) << at;
+        EXPECT_EQ(read_restore_token(), token) << at;
+        std::ifstream kept(victim);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept") << at;
+        EXPECT_EQ(mode_of(victim), 0644u) << at;
+    }
 }
 
 TEST_F(RestoreToken, ARelativeOrMissingStateFolderMeansTheOneInHome) {
