@@ -78,6 +78,46 @@ TEST(CastFormats, FormatsWithoutFourBytesOfRgbAreNotTaken) {
         EXPECT_FALSE(pixel_layout(format).has_value()) << format;
 }
 
+// A 4x3 picture in a buffer of 256 mapped bytes, where a chunk puts it.
+struct ChunkCase {
+    const char* what;
+    Chunk chunk;
+    std::optional<std::pair<uint32_t, int32_t>> found;  // where the picture starts, and its stride
+};
+
+const ChunkCase kChunks[] = {
+    {"packed rows", {0, 48, 16}, {{0, 16}}},
+    {"packed rows, stride not given", {0, 48, 0}, {{0, 16}}},
+    {"padded rows after an offset", {32, 60, 20}, {{32, 20}}},
+    {"the last row without its padding", {32, 56, 20}, {{32, 20}}},
+    {"rows ending at the end of the memory", {208, 48, 16}, {{208, 16}}},
+    {"a chunk larger than the memory, rows inside", {0, 0xFFFFFFFF, 16}, {{0, 16}}},
+    {"no picture", {0, 0, 16}, std::nullopt},
+    {"a chunk one byte short of the rows", {0, 47, 16}, std::nullopt},
+    {"a chunk one byte short of the last row", {32, 55, 20}, std::nullopt},
+    {"rows one byte past the memory", {209, 48, 16}, std::nullopt},
+    {"an offset past the memory", {256, 48, 16}, std::nullopt},
+    {"an offset near 4 GiB", {0xFFFFFFF0, 48, 16}, std::nullopt},
+    {"a stride shorter than a row", {0, 48, 12}, std::nullopt},
+    {"rows upwards", {0, 48, -16}, std::nullopt},
+};
+
+TEST(CastChunks, APictureIsTakenOnlyWhereTheChunkAndTheMemoryBothHoldItsRows) {
+    const uint8_t memory[256] = {};
+    const PixelLayout layout = *pixel_layout(SPA_VIDEO_FORMAT_BGRx);
+    for (const ChunkCase& c : kChunks) {
+        const std::optional<Frame> frame = frame_in(memory, sizeof memory, c.chunk, 4, 3, layout);
+        EXPECT_EQ(frame.has_value(), c.found.has_value()) << c.what;
+        if (!frame || !c.found) continue;
+        EXPECT_EQ(frame->pixels, memory + c.found->first) << c.what;
+        EXPECT_EQ(frame->stride, c.found->second) << c.what;
+        EXPECT_EQ(frame->width, 4) << c.what;
+        EXPECT_EQ(frame->height, 3) << c.what;
+    }
+    for (const auto& [width, height] : {std::pair{0, 3}, {4, 0}, {-4, 3}})
+        EXPECT_FALSE(frame_in(memory, sizeof memory, {0, 48, 16}, width, height, layout)) << width << "x" << height;
+}
+
 // A shorter monitor (4x2) left of the primary (6x4), which is at the origin.
 std::vector<win32::POINT> origins() { return {{-4, 0}, {0, 0}}; }
 
