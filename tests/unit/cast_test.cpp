@@ -4,6 +4,7 @@
 
 #include <spa/param/video/raw.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -75,6 +76,46 @@ TEST(CastFormats, FormatsWithoutFourBytesOfRgbAreNotTaken) {
     for (spa_video_format format : {SPA_VIDEO_FORMAT_RGB, SPA_VIDEO_FORMAT_NV12, SPA_VIDEO_FORMAT_RGB16,
                                     SPA_VIDEO_FORMAT_UNKNOWN})
         EXPECT_FALSE(pixel_layout(format).has_value()) << format;
+}
+
+// A 4x3 picture in a buffer of 256 mapped bytes, where a chunk puts it.
+struct ChunkCase {
+    const char* what;
+    Chunk chunk;
+    std::optional<std::pair<uint32_t, int32_t>> found;  // where the picture starts, and its stride
+};
+
+const ChunkCase kChunks[] = {
+    {"packed rows", {0, 48, 16}, {{0, 16}}},
+    {"packed rows, stride not given", {0, 48, 0}, {{0, 16}}},
+    {"padded rows after an offset", {32, 60, 20}, {{32, 20}}},
+    {"the last row without its padding", {32, 56, 20}, {{32, 20}}},
+    {"rows ending at the end of the memory", {208, 48, 16}, {{208, 16}}},
+    {"a chunk larger than the memory, rows inside", {0, 0xFFFFFFFF, 16}, {{0, 16}}},
+    {"no picture", {0, 0, 16}, std::nullopt},
+    {"a chunk one byte short of the rows", {0, 47, 16}, std::nullopt},
+    {"a chunk one byte short of the last row", {32, 55, 20}, std::nullopt},
+    {"rows one byte past the memory", {209, 48, 16}, std::nullopt},
+    {"an offset past the memory", {256, 48, 16}, std::nullopt},
+    {"an offset near 4 GiB", {0xFFFFFFF0, 48, 16}, std::nullopt},
+    {"a stride shorter than a row", {0, 48, 12}, std::nullopt},
+    {"rows upwards", {0, 48, -16}, std::nullopt},
+};
+
+TEST(CastChunks, APictureIsTakenOnlyWhereTheChunkAndTheMemoryBothHoldItsRows) {
+    const uint8_t memory[256] = {};
+    const PixelLayout layout = *pixel_layout(SPA_VIDEO_FORMAT_BGRx);
+    for (const ChunkCase& c : kChunks) {
+        const std::optional<Frame> frame = frame_in(memory, sizeof memory, c.chunk, 4, 3, layout);
+        EXPECT_EQ(frame.has_value(), c.found.has_value()) << c.what;
+        if (!frame || !c.found) continue;
+        EXPECT_EQ(frame->pixels, memory + c.found->first) << c.what;
+        EXPECT_EQ(frame->stride, c.found->second) << c.what;
+        EXPECT_EQ(frame->width, 4) << c.what;
+        EXPECT_EQ(frame->height, 3) << c.what;
+    }
+    for (const auto& [width, height] : {std::pair{0, 3}, {4, 0}, {-4, 3}})
+        EXPECT_FALSE(frame_in(memory, sizeof memory, {0, 48, 16}, width, height, layout)) << width << "x" << height;
 }
 
 // A shorter monitor (4x2) left of the primary (6x4), which is at the origin.
@@ -180,6 +221,66 @@ TEST_F(RestoreToken, KeptInTheStateFolderForTheUserAloneAndReadBack) {
 
     forget_restore_token();
     EXPECT_EQ(read_restore_token(), std::nullopt);
+}
+
+mode_t mode_of(const std::filesystem::path& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// Made so, not left to the umask to trim.
+TEST_F(RestoreToken, FolderAndFileAreTheUsersAloneWhateverTheUmask) {
+    const mode_t umask_before = umask(0);
+    const bool saved = save_restore_token("3f1c2a9e-8b0d-4c55-9a1e-0123456789ab");
+    // A folder an earlier version left open to others.
+    std::filesystem::permissions(restore_token_path().parent_path(), std::filesystem::perms(0755));
+    const bool saved_again = save_restore_token("0123456789ab-4c55-9a1e-3f1c2a9e-8b0d");
+    umask(umask_before);
+    ASSERT_TRUE(saved && saved_again);
+    EXPECT_EQ(mode_of(restore_token_path()), 0600u);
+    for (std::filesystem::path folder = restore_token_path().parent_path(); folder != m_folder;
+         folder = folder.parent_path())
+        EXPECT_EQ(mode_of(folder), 0700u) << folder;
+}
+
+// Something put at the token's path: nothing is read from it, or through it.
+TEST_F(RestoreToken, OnlyARegularFileIsRead) {
+    using std::filesystem::path;
+    const struct {
+        const char* what;
+        void (*plant)(const path& at, const path& elsewhere);
+    } planted[] = {
+        {"a symbolic link", [](const path& at, const path& to) { std::filesystem::create_symlink(to, at); }},
+        {"a FIFO", [](const path& at, const path&) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }},
+        {"a folder", [](const path& at, const path&) { std::filesystem::create_directory(at); }},
+    };
+    const path elsewhere = m_folder / "elsewhere";
+    std::filesystem::create_directories(restore_token_path().parent_path());
+    std::ofstream(elsewhere) << "3f1c2a9e-8b0d-4c55-9a1e-0123456789ab\n";
+    for (const auto& [what, plant] : planted) {
+        plant(restore_token_path(), elsewhere);
+        EXPECT_EQ(read_restore_token(), std::nullopt) << what;
+        std::filesystem::remove(restore_token_path());
+    }
+}
+
+TEST_F(RestoreToken, ALinkInTheWayOfTheWriteLeadsNowhere) {
+    const std::string token = "3f1c2a9e-8b0d-4c55-9a1e-0123456789ab";
+    const std::filesystem::path victim = m_folder / "victim";
+    std::filesystem::path partial = restore_token_path();
+    partial += ".partial-" + std::to_string(getpid());
+    for (const std::filesystem::path& at : {partial, restore_token_path()}) {
+        std::filesystem::remove_all(restore_token_path().parent_path());
+        std::filesystem::create_directories(restore_token_path().parent_path());
+        std::ofstream(victim) << "kept";
+        std::filesystem::permissions(victim, std::filesystem::perms(0644));
+        std::filesystem::create_symlink(victim, at);
+        EXPECT_TRUE(save_restore_token(token)) << at;
+        EXPECT_EQ(read_restore_token(), token) << at;
+        std::ifstream kept(victim);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept") << at;
+        EXPECT_EQ(mode_of(victim), 0644u) << at;
+    }
 }
 
 TEST_F(RestoreToken, ARelativeOrMissingStateFolderMeansTheOneInHome) {

@@ -1,5 +1,6 @@
 #include "picker_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "commands.h"
@@ -104,7 +105,10 @@ std::string PickerFixture::artefact(const std::string& suffix) {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string& directory = program_under_test().output_dir;
     std::filesystem::create_directories(directory);
-    return directory + "/" + test->test_suite_name() + "." + test->name() + "." + suffix;
+    // A parameterised case's name holds slashes; its files lie beside the others.
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    return directory + "/" + name + "." + suffix;
 }
 
 Rect PickerFixture::on_root(const Rect& client_rect) const {

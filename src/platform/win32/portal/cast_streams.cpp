@@ -64,15 +64,11 @@ struct CastStreams::Stream {
         const auto* header = static_cast<const spa_meta_header*>(
             spa_buffer_find_meta_data(&buffer, SPA_META_Header, sizeof(spa_meta_header)));
         if (header && (header->flags & SPA_META_HEADER_FLAG_CORRUPTED)) return std::nullopt;
-        const spa_chunk& chunk = *data.chunk;
-        if (chunk.size == 0 || (chunk.flags & SPA_CHUNK_FLAG_CORRUPTED)) return std::nullopt;
-        const int32_t stride = chunk.stride != 0 ? chunk.stride : 4 * width;
-        if (width <= 0 || height <= 0 || stride < 4 * width) return std::nullopt;
-        // The rows must lie within the memory PipeWire mapped for us.
-        const uint64_t end = uint64_t{chunk.offset} + static_cast<uint64_t>(stride) * static_cast<uint64_t>(height - 1) +
-                             4 * static_cast<uint64_t>(width);
-        if (end > data.maxsize) return std::nullopt;
-        return Frame{width, height, stride, *layout, static_cast<const uint8_t*>(data.data) + chunk.offset};
+        // The compositor may write the chunk while we read it: each field is read once.
+        const volatile spa_chunk& shared = *data.chunk;
+        const Chunk chunk{shared.offset, shared.size, shared.stride};
+        if (shared.flags & SPA_CHUNK_FLAG_CORRUPTED) return std::nullopt;
+        return frame_in(static_cast<const uint8_t*>(data.data), data.maxsize, chunk, width, height, *layout);
     }
 
     // True when the buffer moved the pointer.

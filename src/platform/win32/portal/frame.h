@@ -1,4 +1,5 @@
-// One monitor's picture as the compositor cast it, and how its bytes are colours.
+// One monitor's picture as the compositor cast it, how its bytes are colours,
+// and where in a buffer it lies.
 #pragma once
 
 #include <cstddef>
@@ -33,5 +34,19 @@ struct Frame {
         return rgb(pixel[layout.red], pixel[layout.green], pixel[layout.blue]);
     }
 };
+
+// Where the compositor says a buffer's picture lies, as it said it once:
+// it may write its own copy while we read.
+struct Chunk {
+    uint32_t offset = 0;  // from the start of the mapped memory
+    uint32_t size = 0;    // bytes from there that hold the picture
+    int32_t stride = 0;   // 0: rows are packed
+};
+
+// The picture of width x height pixels in a buffer's mapped memory of
+// maxsize bytes, where the chunk puts it; nothing when its rows would reach
+// outside the memory.
+std::optional<Frame> frame_in(const uint8_t* data, uint32_t maxsize, const Chunk& chunk, int32_t width, int32_t height,
+                              PixelLayout layout);
 
 }  // namespace portal

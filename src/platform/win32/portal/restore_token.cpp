@@ -1,8 +1,10 @@
 #include "platform/win32/portal/restore_token.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -16,6 +18,22 @@ bool plausible(const std::string& token) {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_' ||
                c == '.';
     });
+}
+
+// Missing folders are made for the user alone, as the base directory rules ask.
+bool make_folders(const std::filesystem::path& folder) {
+    if (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return true;
+    if (errno != ENOENT || folder == folder.parent_path()) return false;
+    return make_folders(folder.parent_path()) && (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST);
+}
+
+bool write_all(int fd, const std::string& text) {
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+        if (written < 0 && errno != EINTR) return false;
+        if (written > 0) done += static_cast<std::size_t>(written);
+    }
+    return true;
 }
 
 }  // namespace
@@ -34,11 +52,16 @@ std::filesystem::path restore_token_path() {
 }
 
 std::optional<std::string> read_restore_token() {
-    std::ifstream file(restore_token_path(), std::ios::binary);
-    if (!file) return std::nullopt;
+    // A regular file alone: not through a link, and never held up by a FIFO.
+    const int fd = open(restore_token_path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat status {};
     std::string token(257, '\0');  // one past the longest token: a longer file is damaged
-    file.read(token.data(), static_cast<std::streamsize>(token.size()));
-    token.resize(static_cast<std::size_t>(file.gcount()));
+    ssize_t got = -1;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) got = ::read(fd, token.data(), token.size());
+    close(fd);
+    if (got < 0) return std::nullopt;
+    token.resize(static_cast<std::size_t>(got));
     if (!token.empty() && token.back() == '\n') token.pop_back();
     if (!plausible(token)) return std::nullopt;
     return token;
@@ -47,25 +70,20 @@ std::optional<std::string> read_restore_token() {
 bool save_restore_token(const std::string& token) {
     if (!plausible(token)) return false;
     const std::filesystem::path path = restore_token_path();
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    if (error) return false;
+    // The token lets this user's programs watch the screen without asking:
+    // theirs alone, folder and file, from the moment they exist. A folder an
+    // earlier deviv left open to others is closed too.
+    if (!make_folders(path.parent_path()) || chmod(path.parent_path().c_str(), 0700) != 0) return false;
     std::filesystem::path partial = path;
     partial += ".partial-" + std::to_string(getpid());
-    {
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        file << token << '\n';
-        if (!file.flush()) {
-            std::filesystem::remove(partial, error);
-            return false;
-        }
-    }
-    // The token lets this user's programs watch the screen without asking: theirs alone.
-    std::filesystem::permissions(partial, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 error);
-    std::filesystem::rename(partial, path, error);
-    if (!error) return true;
-    std::filesystem::remove(partial, error);
+    // Whatever lies at that name (a leftover, a planted link) goes: the file
+    // written is a new one of ours.
+    unlink(partial.c_str());
+    const int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool written = write_all(fd, token + '\n') && fsync(fd) == 0;
+    if (close(fd) == 0 && written && rename(partial.c_str(), path.c_str()) == 0) return true;
+    unlink(partial.c_str());
     return false;
 }
 

@@ -11,7 +11,8 @@ namespace portal {
 
 std::filesystem::path restore_token_path();
 
-// Nothing when there is no token, or the file holds something no portal gave.
+// Nothing when there is no token, or the file holds something no portal
+// gave, or what lies there is no regular file.
 std::optional<std::string> read_restore_token();
 
 // Replaces the token whole, so a start that reads it never sees half of one.

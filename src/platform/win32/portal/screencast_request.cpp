@@ -1,12 +1,10 @@
 #include "platform/win32/portal/screencast_request.h"
 
-#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingReply>
 #include <QDBusUnixFileDescriptor>
-#include <QDBusVariant>
 #include <fcntl.h>
 
 #include "platform/win32/portal/restore_token.h"
@@ -28,31 +26,10 @@ constexpr uint kCursorAsMetadata = 4;
 constexpr uint kPersistUntilRevoked = 2;
 constexpr uint kCancelled = 1;
 
+constexpr char kMalformed[] = "its screen cast portal answered in a form deviv does not know";
+
 QDBusMessage portal_call(const QString& interface, const QString& method) {
     return QDBusMessage::createMethodCall(kService, kPath, interface, method);
-}
-
-std::vector<CastStream> streams_of(const QVariantMap& results) {
-    std::vector<CastStream> streams;
-    const auto list = results.value(QStringLiteral("streams")).value<QDBusArgument>();
-    list.beginArray();
-    while (!list.atEnd()) {
-        CastStream stream;
-        QVariantMap properties;
-        list.beginStructure();
-        list >> stream.node >> properties;
-        list.endStructure();
-        // A single monitor may come without a position: it is the whole layout.
-        if (properties.contains(QStringLiteral("position"))) {
-            const auto position = properties.value(QStringLiteral("position")).value<QDBusArgument>();
-            position.beginStructure();
-            position >> stream.x >> stream.y;
-            position.endStructure();
-        }
-        streams.push_back(stream);
-    }
-    list.endArray();
-    return streams;
 }
 
 }  // namespace
@@ -75,10 +52,12 @@ ScreenCastRequest::ScreenCastRequest(Done done, Failed failed)
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
         finished->deleteLater();
         const QDBusPendingReply<QVariantMap> reply = *finished;
-        const QVariantMap values = reply.isError() ? QVariantMap() : reply.value();
-        if (!(values.value(QStringLiteral("AvailableSourceTypes")).toUInt() & kMonitors))
+        const std::optional<Offered> offered = offered_of(reply.isError() ? QVariantMap() : reply.value());
+        if (!offered)
+            refuse(kMalformed);
+        else if (!(offered->source_types & kMonitors))
             refuse("it offers no screen cast portal");
-        else if (!(values.value(QStringLiteral("AvailableCursorModes")).toUInt() & kCursorAsMetadata))
+        else if (!(offered->cursor_modes & kCursorAsMetadata))
             refuse("its screen cast portal cannot tell where the pointer is");
         else
             create_session();
@@ -100,15 +79,20 @@ void ScreenCastRequest::request(Step step, const QString& method, QList<QVariant
     m_request_path = QString::fromLatin1(kPath) + "/request/" + bus.baseService().mid(1).replace('.', '_') + "/" + token;
     bus.connect(kService, m_request_path, kRequest, "Response", this, kResponseSlot);
     m_step = step;
+    m_request_token = token;
     QDBusMessage message = portal_call(kScreenCast, method);
     arguments.append(options);
     message.setArguments(arguments);
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, &ScreenCastRequest::expect_no_error);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, token](QDBusPendingCallWatcher* finished) { expect_no_error(token, finished); });
 }
 
-void ScreenCastRequest::expect_no_error(QDBusPendingCallWatcher* watcher) {
+void ScreenCastRequest::expect_no_error(const QString& token, QDBusPendingCallWatcher* watcher) {
     watcher->deleteLater();
+    // The step's Response came first, as D-Bus allows: this reply has
+    // nothing more to say.
+    if (token != m_request_token) return;
     const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
     if (reply.isError()) {
         refuse("its screen cast portal failed (" + reply.error().message().toStdString() + ")");
@@ -124,7 +108,9 @@ void ScreenCastRequest::expect_no_error(QDBusPendingCallWatcher* watcher) {
 }
 
 void ScreenCastRequest::on_response(uint response, const QVariantMap& results) {
-    if (m_finished) return;
+    // Only the step being asked is answered, once.
+    if (m_finished || message().path() != m_request_path || m_request_token.isEmpty()) return;
+    m_request_token.clear();
     if (response == kCancelled) {
         refuse("the screen sharing was cancelled");
         return;
@@ -143,7 +129,12 @@ void ScreenCastRequest::on_response(uint response, const QVariantMap& results) {
     }
     switch (m_step) {
         case Step::CreateSession: {
-            m_session = results.value(QStringLiteral("session_handle")).toString();
+            const std::optional<QString> session = session_handle_of(results);
+            if (!session) {
+                refuse(kMalformed);
+                return;
+            }
+            m_session = *session;
             QDBusConnection::sessionBus().connect(kService, m_session, kSession, "Closed", this, kClosedSlot);
             QVariantMap options{{QStringLiteral("types"), kMonitors},
                                 {QStringLiteral("multiple"), true},
@@ -158,17 +149,21 @@ void ScreenCastRequest::on_response(uint response, const QVariantMap& results) {
             request(Step::Start, QStringLiteral("Start"), {QVariant::fromValue(QDBusObjectPath(m_session)), QString()},
                     {});
             break;
-        case Step::Start:
+        case Step::Start: {
+            std::optional<Started> started = started_of(results);
+            if (!started) {
+                refuse(kMalformed);
+                return;
+            }
             // Each token is good for one start; the portal gives the next one here.
-            if (results.contains(QStringLiteral("restore_token")))
-                save_restore_token(results.value(QStringLiteral("restore_token")).toString().toStdString());
-            open_remote(results);
+            if (started->restore_token) save_restore_token(*started->restore_token);
+            open_remote(std::move(started->streams));
             break;
+        }
     }
 }
 
-void ScreenCastRequest::open_remote(const QVariantMap& results) {
-    std::vector<CastStream> streams = streams_of(results);
+void ScreenCastRequest::open_remote(std::vector<CastStream> streams) {
     if (streams.empty()) {
         refuse("the desktop shared no monitor");
         return;

@@ -5,24 +5,20 @@
 // without blocking, so the windows show and tick while its dialog is up.
 #pragma once
 
+#include <QDBusContext>
 #include <QDBusPendingCallWatcher>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace portal {
+#include "platform/win32/portal/portal_answers.h"
 
-// A monitor's stream, placed in the compositor's layout.
-struct CastStream {
-    uint32_t node = 0;
-    int32_t x = 0, y = 0;
-};
+namespace portal {
 
 struct Granted {
     int remote_fd = -1;  // PipeWire's connection, ours to close
@@ -34,7 +30,7 @@ struct Refusal {
     std::string reason;
 };
 
-class ScreenCastRequest : public QObject {
+class ScreenCastRequest : public QObject, protected QDBusContext {
     Q_OBJECT
 
 public:
@@ -61,8 +57,9 @@ private:
     void create_session();
     // Calls a method that answers through a Request object's Response signal.
     void request(Step step, const QString& method, QList<QVariant> arguments, QVariantMap options);
-    void expect_no_error(QDBusPendingCallWatcher* watcher);
-    void open_remote(const QVariantMap& results);
+    // The reply of the request made with that handle token.
+    void expect_no_error(const QString& token, QDBusPendingCallWatcher* watcher);
+    void open_remote(std::vector<CastStream> streams);
     void refuse(const std::string& reason);
 
     Done m_done;
@@ -70,6 +67,7 @@ private:
     std::function<void()> m_closed;
     Step m_step = Step::CreateSession;
     QString m_request_path;
+    QString m_request_token;  // of the step being asked; empty once it is answered
     QString m_session;
     std::optional<std::string> m_token;
     int m_next_token = 0;

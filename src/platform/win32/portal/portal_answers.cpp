@@ -1,0 +1,76 @@
+#include "platform/win32/portal/portal_answers.h"
+
+#include <QDBusArgument>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+
+namespace portal {
+namespace {
+
+// 0 when missing; nothing when there with a value of another type.
+std::optional<uint32_t> flags(const QVariantMap& map, const QString& key) {
+    if (!map.contains(key)) return 0;
+    if (signature_of(map.value(key)) != QLatin1String("u")) return std::nullopt;
+    return map.value(key).toUInt();
+}
+
+bool read_position(const QVariant& value, CastStream& stream) {
+    if (signature_of(value) != QLatin1String("(ii)")) return false;
+    const auto position = value.value<QDBusArgument>();
+    position.beginStructure();
+    position >> stream.x >> stream.y;
+    position.endStructure();
+    return true;
+}
+
+}  // namespace
+
+QString signature_of(const QVariant& value) {
+    if (value.metaType() == QMetaType::fromType<QDBusArgument>())
+        return value.value<QDBusArgument>().currentSignature();
+    return QString::fromLatin1(QDBusMetaType::typeToSignature(value.metaType()));
+}
+
+std::optional<Offered> offered_of(const QVariantMap& properties) {
+    const std::optional<uint32_t> sources = flags(properties, QStringLiteral("AvailableSourceTypes"));
+    const std::optional<uint32_t> cursors = flags(properties, QStringLiteral("AvailableCursorModes"));
+    if (!sources || !cursors) return std::nullopt;
+    return Offered{*sources, *cursors};
+}
+
+std::optional<QString> session_handle_of(const QVariantMap& results) {
+    const QVariant handle = results.value(QStringLiteral("session_handle"));
+    const QString type = signature_of(handle);
+    if (type == QLatin1String("o")) return handle.value<QDBusObjectPath>().path();
+    // A string must still name an object: it is passed on as one.
+    if (type == QLatin1String("s") && !QDBusObjectPath(handle.toString()).path().isEmpty()) return handle.toString();
+    return std::nullopt;
+}
+
+std::optional<Started> started_of(const QVariantMap& results) {
+    Started started;
+    const QVariant token = results.value(QStringLiteral("restore_token"));
+    if (token.isValid()) {
+        if (signature_of(token) != QLatin1String("s")) return std::nullopt;
+        started.restore_token = token.toString().toStdString();
+    }
+    const QVariant streams = results.value(QStringLiteral("streams"));
+    if (!streams.isValid()) return started;
+    if (signature_of(streams) != QLatin1String("a(ua{sv})")) return std::nullopt;
+    const auto list = streams.value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd()) {
+        CastStream stream;
+        QVariantMap properties;
+        list.beginStructure();
+        list >> stream.node >> properties;
+        list.endStructure();
+        const QVariant position = properties.value(QStringLiteral("position"));
+        if (position.isValid() && !read_position(position, stream)) return std::nullopt;
+        started.streams.push_back(stream);
+    }
+    list.endArray();
+    return started;
+}
+
+}  // namespace portal
