@@ -37,10 +37,12 @@ protected:
 
     // A companion as a taskbar and a pager read it: left off both lists and,
     // shown by a click in the picker, asking for no attention, all through
-    // several renewals of its place on top; the magnifier in the topmost band.
+    // several renewals of its place on top; the magnifier in the topmost band,
+    // the help out of it.
     void expect_quiet_and_off_the_lists(::Window window, bool topmost) {
         std::vector<std::string> wanted{"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
-        if (topmost) wanted.emplace_back("_NET_WM_STATE_ABOVE");
+        std::vector<std::string> unwanted{"_NET_WM_STATE_DEMANDS_ATTENTION"};
+        (topmost ? wanted : unwanted).emplace_back("_NET_WM_STATE_ABOVE");
         std::vector<std::string> states;
         const auto all_wanted = [&] {
             return std::all_of(wanted.begin(), wanted.end(), [&](const std::string& atom) { return holds(states, atom); });
@@ -53,12 +55,64 @@ protected:
         const auto end = Clock::now() + kRenewals;
         while (Clock::now() < end) {
             states = desktop_->atom_names(window, "_NET_WM_STATE");
-            ASSERT_FALSE(holds(states, "_NET_WM_STATE_DEMANDS_ATTENTION"))
-                << "_NET_WM_STATE holds " << ::testing::PrintToString(states);
+            for (const std::string& atom : unwanted)
+                ASSERT_FALSE(holds(states, atom)) << "_NET_WM_STATE holds " << ::testing::PrintToString(states);
             ASSERT_TRUE(all_wanted()) << "_NET_WM_STATE lost some of " << ::testing::PrintToString(wanted)
                                       << "; it holds " << ::testing::PrintToString(states);
             std::this_thread::sleep_for(20ms);
         }
+    }
+
+    // Whether the windows stand in this order, bottom to top, among the window
+    // manager's clients, whatever stands between them.
+    bool stacked(const std::vector<::Window>& bottom_to_top) const {
+        const std::vector<::Window> stacking = desktop_->client_stacking();
+        auto at = stacking.begin();
+        for (::Window window : bottom_to_top) {
+            at = std::find(at, stacking.end(), window);
+            if (at == stacking.end()) return false;
+        }
+        return true;
+    }
+
+    std::string describe_stacking() const {
+        std::string captions;
+        for (::Window window : desktop_->client_stacking())
+            captions += " \"" + desktop_->text_property(window, "WM_NAME").value_or("") + "\"";
+        return "the window manager stacks, bottom to top:" + captions;
+    }
+
+    // The second companion shown where the first already stands: both docked
+    // and asking for no attention, the help above the picker and the magnifier
+    // above the help, on the screen too. A normal window raised and focused
+    // over them comes between the two: the help is not kept on top.
+    void expect_both_docked_with_the_magnifier_on_top(const Companion& first, const Companion& second) {
+        const Point place = companion_place();
+        ::Window window = 0;
+        click(first.toggles.front());
+        ASSERT_NO_FATAL_FAILURE(expect_shown(first, window));
+        expect_at(window, place);
+
+        click(second.toggles.front());
+        ::Window magnifier = 0, help = 0;
+        ASSERT_NO_FATAL_FAILURE(expect_shown(kMagnifier, magnifier));
+        ASSERT_NO_FATAL_FAILURE(expect_shown(kHelp, help));
+        expect_at(magnifier, place);
+        expect_at(help, place);
+        expect_quiet_and_off_the_lists(help, false);
+        expect_quiet_and_off_the_lists(magnifier, true);
+        EXPECT_TRUE(wait_until([&] { return stacked({window_, help, magnifier}); }))
+            << "not the picker, the help and the magnifier from the bottom up; " << describe_stacking();
+        Capture box;
+        EXPECT_TRUE(wait_until([&] {
+            box = picture_box_top(magnifier);
+            return all_black(box);
+        })) << "the top of the magnifier's picture box is covered: " << describe(box);
+
+        ASSERT_NO_FATAL_FAILURE(expect_above_a_focused_window(magnifier, place));
+        EXPECT_TRUE(wait_until([&] { return stacked({help, focus_->id(), magnifier}); }))
+            << "a normal window focused over both is not between the help and the magnifier; "
+            << describe_stacking();
     }
 };
 
@@ -96,6 +150,14 @@ TEST_F(OnDesktop, HelpIsDockedBorderlessOffTheTaskbarAndAsksForNoAttention) {
     ASSERT_NO_FATAL_FAILURE(expect_shown(kHelp, help));
     expect_at(help, place);
     expect_quiet_and_off_the_lists(help, false);
+}
+
+TEST_F(OnDesktop, HelpShownWhereTheMagnifierStandsIsDockedQuietlyBelowIt) {
+    expect_both_docked_with_the_magnifier_on_top(kMagnifier, kHelp);
+}
+
+TEST_F(OnDesktop, MagnifierShownWhereTheHelpStandsIsDockedQuietlyAboveIt) {
+    expect_both_docked_with_the_magnifier_on_top(kHelp, kMagnifier);
 }
 
 TEST_F(OnDesktop, MagnifierClosedByTheWindowManagerComesBackUnderThePicker) {

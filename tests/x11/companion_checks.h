@@ -193,12 +193,21 @@ protected:
         })) << "could not focus the test's own window";
         ASSERT_TRUE(wait_until([&] { return desktop_->read({place.x - 20, place.y + 40, 1, 1}).pixels[0] == kWhite; }))
             << "the test's window is not on the screen beside the magnifier";
+        const Capture box = picture_box_top(magnifier);
+        EXPECT_TRUE(all_black(box)) << "the top of the picture box's border is covered: " << describe(box);
         const Point origin = desktop_->origin_on_root(magnifier);
-        const Capture box = desktop_->read({origin.x + kZoomBox.x, origin.y + kZoomBox.y, kZoomBox.width, 1});
-        EXPECT_EQ(box.count([](const Rgb& c) { return c == kBlack; }), box.pixels.size())
-            << "the top of the picture box's border is covered: " << describe(box);
         EXPECT_EQ(desktop_->read({origin.x + 4, origin.y + 40, 1, 1}).pixels[0], kButtonFace)
             << "the magnifier's face is covered";
+    }
+
+    // The top row of the magnifier's picture box border as the screen shows it:
+    // all black where nothing covers it.
+    Capture picture_box_top(::Window magnifier) const {
+        const Point origin = desktop_->origin_on_root(magnifier);
+        return desktop_->read({origin.x + kZoomBox.x, origin.y + kZoomBox.y, kZoomBox.width, 1});
+    }
+    static bool all_black(const Capture& capture) {
+        return capture.count([](const Rgb& c) { return c == kBlack; }) == capture.pixels.size();
     }
 
     // Clicks the strip's controls in turn, each click showing or hiding the

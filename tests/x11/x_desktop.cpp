@@ -257,6 +257,22 @@ std::vector<std::string> Desktop::atom_names(::Window window, const char* proper
     return names;
 }
 
+std::vector<::Window> Desktop::client_stacking() const {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    std::vector<::Window> windows;
+    if (XGetWindowProperty(m_display, m_root, XInternAtom(m_display, "_NET_CLIENT_LIST_STACKING", False), 0, 1024,
+                           False, XA_WINDOW, &type, &format, &count, &remaining, &data) == Success &&
+        type == XA_WINDOW && format == 32) {
+        const auto* ids = reinterpret_cast<const long*>(data);  // Xlib hands out format 32 as longs
+        windows.assign(ids, ids + count);
+    }
+    if (data) XFree(data);
+    return windows;
+}
+
 void Desktop::ask_to_move(::Window window, Point outer_top_left) const {
     XEvent event{};
     event.xclient.type = ClientMessage;

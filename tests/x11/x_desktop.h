@@ -69,6 +69,8 @@ public:
     std::optional<long> wm_state(::Window window) const;
     // The names of the atoms in a property such as _NET_WM_STATE.
     std::vector<std::string> atom_names(::Window window, const char* property) const;
+    // The window manager's clients bottom to top (_NET_CLIENT_LIST_STACKING).
+    std::vector<::Window> client_stacking() const;
 
     // Asks the window manager to put a client's outer top-left there, as a pager does.
     void ask_to_move(::Window window, Point outer_top_left) const;

@@ -12,6 +12,7 @@
 #include "platform/forms/qt/command_line.h"
 #include "platform/forms/qt/native_control.h"
 #include "platform/forms/qt/screen_changes.h"
+#include "platform/forms/qt/window_manager.h"
 #include "platform/win32/gdi/objects.h"
 
 // The pictures live in a static library, which the linker would otherwise drop.
@@ -103,6 +104,7 @@ int Application::exec(Form& startup) {
     if (g_ended) return 1;
     // Closing the start-up form ends the program, whatever else is still loaded.
     startup.when_closed([] { QApplication::quit(); });
+    set_startup_window(*startup.native().widget);
     handle_signals();
     return QApplication::exec();
 }

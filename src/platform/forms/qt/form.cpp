@@ -97,7 +97,10 @@ int16_t Form::WindowState() const {
 bool Form::Visible() const { return native().widget->isVisible(); }
 void Form::Show() {
     QWidget& window = *native().widget;
-    if (!window.isVisible() && window.windowFlags().testFlag(Qt::FramelessWindowHint)) keep_off_taskbars(window);
+    if (!window.isVisible() && window.windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        keep_off_taskbars(window);
+        belong_to_startup_window(window);
+    }
     window.show();
 }
 void Form::Hide() { native().widget->hide(); }

@@ -1,6 +1,7 @@
 #include "platform/forms/qt/window_manager.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <vector>
@@ -11,6 +12,8 @@
 
 namespace forms {
 namespace {
+
+QPointer<QWidget> g_startup;
 
 ::Display* qt_display() {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -79,6 +82,15 @@ void keep_off_taskbars(QWidget& window) {
     if (x11desktop::Desktop* desktop = desktop_for(window))
         desktop->add_states(static_cast<Window>(window.winId()),
                             {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+}
+
+void set_startup_window(QWidget& window) { g_startup = &window; }
+
+// Said through Qt, which writes WM_TRANSIENT_FOR itself on every show.
+void belong_to_startup_window(QWidget& window) {
+    if (!g_startup || g_startup == &window) return;
+    native_window(window);
+    window.windowHandle()->setTransientParent(g_startup->windowHandle());
 }
 
 }  // namespace forms

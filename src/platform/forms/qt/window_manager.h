@@ -33,4 +33,17 @@ void refuse_focus(QWidget& window);
 // told so, not only those that leave utility windows out by themselves.
 void keep_off_taskbars(QWidget& window);
 
+// The start-up form, which the borderless forms belong to.
+void set_startup_window(QWidget& window);
+
+// A borderless form belongs to the start-up form: WM_TRANSIENT_FOR names it.
+// Left to Qt, a utility window is transient for the application's hidden
+// leader window, which mutter does not know and kwin reads as the whole
+// group. mutter then lifts a companion into the highest layer of its group
+// (the band on top, where another companion is kept) and flags a window first
+// shown under an always-on-top one as demanding attention unless it belongs to
+// the focused window; kwin stacks the companion shown later over the earlier,
+// whatever their bands. Before the window is shown.
+void belong_to_startup_window(QWidget& window);
+
 }  // namespace forms
