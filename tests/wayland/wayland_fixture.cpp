@@ -176,10 +176,8 @@ void WaylandPicker::press_space() {
         return focus != None && focus != PointerRoot && focus != desktop_->root();
     };
     if (!wait_until(x11_has_keyboard, 2s)) {
-        const Point pointer = desktop_->pointer();
-        click(kRgbValue.centre());
-        desktop_->move_pointer(pointer);
-        ASSERT_TRUE(wait_until(x11_has_keyboard)) << "no X11 window gets the keyboard, the picker clicked";
+        ask_to_activate(*desktop_, window_);
+        ASSERT_TRUE(wait_until(x11_has_keyboard)) << "no X11 window gets the keyboard, the picker activated";
     }
     tap_key(*desktop_, XK_space);
 }

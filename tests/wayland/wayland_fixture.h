@@ -75,9 +75,9 @@ protected:
     void expect_refusal_message(const std::string& log_suffix, const std::string& words);
 
     // Types Space: on Wayland the program sees it only while an X11 window has
-    // the keyboard. mutter hands it to the new picker, though not always before
-    // the test goes on; a click on a quiet part of the picker (its readouts)
-    // asks for it again.
+    // the keyboard. mutter hands it to a new picker, though not always: after
+    // the picker before it ended, the fullscreen native window may keep it,
+    // and stays above the new picker. Asked as a taskbar asks, it hands over.
     void press_space();
 
     // Opens the magnifier with the strip; its window.

@@ -10,6 +10,25 @@
 #include "waiting.h"
 
 namespace x11test {
+namespace {
+
+// An override-redirect window of one colour over everything on the root, not
+// yet mapped.
+::Window window_over_all(const Desktop& desktop, const Rect& rect, unsigned long background) {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = background;
+    return XCreateWindow(desktop.display(), desktop.root(), rect.x, rect.y, static_cast<unsigned>(rect.width),
+                         static_cast<unsigned>(rect.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                         CWOverrideRedirect | CWBackPixel, &attributes);
+}
+
+void destroy(const Desktop& desktop, ::Window window) {
+    XDestroyWindow(desktop.display(), window);
+    XSync(desktop.display(), False);
+}
+
+}  // namespace
 
 ColourBlocks::ColourBlocks(const Desktop& desktop, const std::vector<Block>& blocks) : m_desktop(desktop) {
     if (blocks.empty()) throw std::runtime_error("no blocks to paint");
@@ -22,11 +41,7 @@ ColourBlocks::ColourBlocks(const Desktop& desktop, const std::vector<Block>& blo
         bottom = std::max(bottom, block.rect.y + block.rect.height);
     }
     ::Display* display = desktop.display();
-    XSetWindowAttributes attributes{};
-    attributes.override_redirect = True;
-    attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
-    m_window = XCreateWindow(display, desktop.root(), left, top, right - left, bottom - top, 0, CopyFromParent,
-                             InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    m_window = window_over_all(desktop, {left, top, right - left, bottom - top}, BlackPixel(display, DefaultScreen(display)));
     for (const Block& block : blocks) {
         const ::Window child =
             XCreateSimpleWindow(display, m_window, block.rect.x - left, block.rect.y - top, block.rect.width,
@@ -42,39 +57,29 @@ ColourBlocks::ColourBlocks(const Desktop& desktop, const std::vector<Block>& blo
         return true;
     });
     if (!painted) {
-        XDestroyWindow(display, m_window);
-        XSync(display, False);
+        destroy(desktop, m_window);
         throw std::runtime_error("the colour blocks did not reach the screen");
     }
 }
 
-ColourBlocks::~ColourBlocks() {
-    XDestroyWindow(m_desktop.display(), m_window);
-    XSync(m_desktop.display(), False);
-}
+ColourBlocks::~ColourBlocks() { destroy(m_desktop, m_window); }
 
 Canvas::Canvas(const Desktop& desktop, const Rect& rect, unsigned long pixel) : m_desktop(desktop), m_rect(rect) {
     ::Display* display = desktop.display();
-    XSetWindowAttributes attributes{};
-    attributes.override_redirect = True;
-    attributes.background_pixel = pixel;
-    m_window = XCreateWindow(display, desktop.root(), rect.x, rect.y, rect.width, rect.height, 0, CopyFromParent,
-                             InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    m_window = window_over_all(desktop, rect, pixel);
     m_gc = XCreateGC(display, m_window, 0, nullptr);
     XMapRaised(display, m_window);
     XSync(display, False);
     if (!wait_until([&] { return desktop.read_raw_pixel(rect.centre()) == pixel; })) {
         XFreeGC(display, m_gc);
-        XDestroyWindow(display, m_window);
-        XSync(display, False);
+        destroy(desktop, m_window);
         throw std::runtime_error("the canvas did not reach the screen");
     }
 }
 
 Canvas::~Canvas() {
     XFreeGC(m_desktop.display(), m_gc);
-    XDestroyWindow(m_desktop.display(), m_window);
-    XSync(m_desktop.display(), False);
+    destroy(m_desktop, m_window);
 }
 
 void Canvas::draw(const Rect& rect, unsigned long pixel) {
@@ -179,20 +184,25 @@ bool FocusWindow::has_focus() const {
     return focus == m_window;
 }
 
-void FocusWindow::take_focus() const {
-    ::Display* display = m_desktop.display();
-    // Ask the window manager, as a pager would, and set it ourselves as well:
-    // without a window manager only the latter works.
+void ask_to_activate(const Desktop& desktop, ::Window window) {
+    ::Display* display = desktop.display();
     XEvent event{};
     event.xclient.type = ClientMessage;
-    event.xclient.window = m_window;
+    event.xclient.window = window;
     event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = 2;
+    event.xclient.data.l[0] = 2;  // from a pager, which managers obey
     event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, m_desktop.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XSetInputFocus(display, m_window, RevertToParent, CurrentTime);
+    XSendEvent(display, desktop.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XSync(display, False);
+}
+
+void FocusWindow::take_focus() const {
+    // Ask the window manager and set it ourselves as well: without a window
+    // manager only the latter works.
+    ask_to_activate(m_desktop, m_window);
+    XSetInputFocus(m_desktop.display(), m_window, RevertToParent, CurrentTime);
+    XSync(m_desktop.display(), False);
 }
 
 std::vector<unsigned> FocusWindow::key_presses() {

@@ -80,6 +80,9 @@ private:
     std::optional<std::string> m_before;
 };
 
+// Asks the window manager to activate the window, as a pager or a taskbar does.
+void ask_to_activate(const Desktop& desktop, ::Window window);
+
 // A normal, managed top-level window that takes the keyboard focus and
 // records the keys it is sent.
 class FocusWindow {
