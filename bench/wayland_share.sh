@@ -7,13 +7,14 @@
 # and the memory the program holds, the cast's frames included.
 #   Usage: wayland_share.sh [SECONDS]
 # BUILD_DIR names the build directory, relative to the repository or absolute;
-# build by default. Needs the wayland tests built there.
+# build by default. Needs the wayland tests built there. DEVIV names another
+# deviv to measure (an older build, say).
 set -euo pipefail
 seconds=${1:-10}
 repository="$(cd "$(dirname "$0")/.." && pwd)"
 build=${BUILD_DIR:-build}
 [[ $build = /* ]] || build="$repository/$build"
-program="$build/deviv"
+program=${DEVIV:-$build/deviv}
 pointer="$repository/bench/cast_pointer.py"
 
 still_x=100 still_y=100
@@ -56,21 +57,22 @@ measure() {
         mover=$!
         sleep 0.5
     fi
-    local p0 c0 x0 p1 c1 x1
-    p0=$(cpu_ns "$picker") c0=$(cpu_ns "$compositor") x0=$(cpu_ns "$xwayland")
+    local p0 c0 x0 w0 p1 c1 x1 w1
+    p0=$(cpu_ns "$picker") c0=$(cpu_ns "$compositor") x0=$(cpu_ns "$xwayland") w0=$(switches "$picker")
     sleep "$seconds"
-    p1=$(cpu_ns "$picker") c1=$(cpu_ns "$compositor") x1=$(cpu_ns "$xwayland")
+    p1=$(cpu_ns "$picker") c1=$(cpu_ns "$compositor") x1=$(cpu_ns "$xwayland") w1=$(switches "$picker")
     if [ -n "$mover" ]; then
         wait "$mover"
         mover=""
         "$pointer" move "$still_x" "$still_y"
     fi
-    awk -v label="$1" -v p=$((p1 - p0)) -v c=$((c1 - c0)) -v x=$((x1 - x0)) -v t="$seconds" -v memory="$(memory)" '
-      BEGIN { s = 1e7 * t; printf "  %-44s %6.2f %%  %6.2f %%  %6.2f %%   %s\n", label, p / s, c / s, x / s, memory }'
+    awk -v label="$1" -v p=$((p1 - p0)) -v c=$((c1 - c0)) -v x=$((x1 - x0)) -v w=$((w1 - w0)) -v t="$seconds" \
+        -v memory="$(memory)" '
+      BEGIN { s = 1e7 * t; printf "  %-44s %6.2f %%  %6.2f %%  %6.2f %%  %8.1f   %s\n", label, p / s, c / s, x / s, w / t, memory }'
 }
 
 echo "On a headless Wayland desktop (mutter, one 1024x768 monitor), the screen from the cast:"
-printf "%-46s %8s  %8s  %8s\n" "share of one core, $seconds s each:" deviv mutter Xwayland
+printf "%-46s %8s  %8s  %8s  %8s\n" "share of one core, $seconds s each:" deviv mutter Xwayland "wake-ups/s"
 for screen in still redrawing; do
     if [ $screen = redrawing ]; then
         weston-simple-shm > /dev/null 2>&1 &

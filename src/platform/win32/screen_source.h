@@ -47,8 +47,9 @@ public:
     virtual void tell(const std::string& text, bool box) = 0;
 };
 
-// Chooses and starts the session's screen. True when it tells of every
-// change; false when a tick must read afresh each time (nothing to tell from).
+// Chooses and starts the session's screen, and what asks for copies from
+// outside (deviv --copy). True when the screen tells of every change; false
+// when a tick must read afresh each time (nothing to tell from).
 bool start_screen(EventLoop& loop, ScreenListener& listener);
 // Stops it before the event loop goes.
 void stop_screen();

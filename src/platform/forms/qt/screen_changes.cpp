@@ -53,8 +53,7 @@ private:
     std::map<int, std::unique_ptr<Watched>> m_watched;
 };
 
-class Listener : public win32::ScreenListener {
-public:
+struct Listener : win32::ScreenListener {
     void changed() override {
         ++changes;
         std::vector<std::function<void()>> woken;
