@@ -33,6 +33,10 @@ protected:
         const Atom composite = XInternAtom(desktop_->display(), "_NET_WM_CM_S0", False);
         ASSERT_NE(XGetSelectionOwner(desktop_->display(), composite), static_cast<::Window>(None))
             << "the window manager does not composite the screen";
+        // A busy window manager frames the picker before it moves it where the
+        // program asked: the companions' place is measured from there.
+        ASSERT_NO_FATAL_FAILURE(expect_placed_on_primary_monitor(true));
+        ASSERT_FALSE(HasFailure()) << "the picker is not where the program placed it";
     }
 
     // A companion as a taskbar and a pager read it: left off both lists and,

@@ -115,7 +115,13 @@ WaylandPicker::Reference WaylandPicker::reference_readouts(const std::vector<Poi
     if (!rest_at(points.front())) return reference;
     restart(false, "reference.deviv.log");
     if (HasFatalFailure()) return reference;
-    if (!wait_until([&] { return columns_with(desktop_->read(on_root(kCursorX)), is_dark) > 0; })) {
+    // Ink on the painted face: a window not yet drawn reads all black.
+    const auto shows_an_x_value = [&] {
+        const Capture x = desktop_->read(on_root(kCursorX));
+        const std::size_t ink = x.count(is_dark);
+        return ink > 0 && ink < x.pixels.size() / 2;
+    };
+    if (!wait_until(shows_an_x_value)) {
         ADD_FAILURE() << "the program reading X11 showed no position with the pointer at " << print(points.front());
         return reference;
     }

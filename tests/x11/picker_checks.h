@@ -116,15 +116,19 @@ protected:
     // A pixel of a colour of its own lies under p while the pointer rests
     // there: the swatch takes it only from a tick that read p, so whatever
     // the program still had to show of earlier places has been shown by then.
+    // Calls take turns with two colours, so that the swatch still showing the
+    // last call's never passes for this one's.
     Capture readout_at(Point p, const Rect& client_rect) {
-        constexpr Rgb kMarker{0x3C, 0xB4, 0x71};
+        constexpr Rgb kMarkers[] = {{0x3C, 0xB4, 0x71}, {0xB4, 0x3C, 0x71}};
+        const Rgb marker_colour = kMarkers[markers_put_++ % 2];
         const Rect pixel{p.x, p.y, 1, 1};
-        ColourBlocks marker(*desktop_, {{pixel, desktop_->pixel_of(kMarker)}});
+        ColourBlocks marker(*desktop_, {{pixel, desktop_->pixel_of(marker_colour)}});
         desktop_->move_pointer(p);
-        EXPECT_TRUE(wait_until([&] { return swatch_shows(kMarker); }))
-            << "the swatch did not take " << kMarker << " from under the pointer at " << p.x << "," << p.y;
+        EXPECT_TRUE(wait_until([&] { return swatch_shows(marker_colour); }))
+            << "the swatch did not take " << marker_colour << " from under the pointer at " << p.x << "," << p.y;
         return settled(client_rect);
     }
+    int markers_put_ = 0;
 
     // A part of the client area once it has stopped changing.
     Capture settled(const Rect& client_rect) const {

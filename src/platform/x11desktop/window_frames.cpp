@@ -14,8 +14,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A live window manager answers in milliseconds; this bounds one that never does.
-constexpr auto kLongestWait = 250ms;
+// A live window manager answers in milliseconds, but on a busy machine kwin
+// took over a quarter of a second to frame its probe; this bounds one that
+// never answers, once per window.
+constexpr auto kLongestWait = 2s;
 constexpr auto kPoll = 2ms;
 
 }  // namespace
