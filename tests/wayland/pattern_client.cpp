@@ -6,6 +6,11 @@
 // Prints "ready" on standard output once every output has its first frame
 // committed, then serves the compositor until it is ended. SIGUSR1 paints the
 // redrawn block over the pattern, or takes it away again, damaging only it.
+//
+// With --device-pixels each output shows test_pattern.h's device_rgb instead,
+// drawn at the output's own resolution (its current mode) and laid on the
+// surface's size through a viewport, so that each device pixel of a scaled
+// monitor has its own known colour.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -23,6 +28,7 @@
 #include <wayland-client.h>
 
 #include "test_pattern.h"
+#include "viewporter-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {
@@ -36,6 +42,7 @@ struct Output {
     int width = 0, height = 0;   // the current mode
     bool described = false;      // its first "done" came
     wl_surface* surface = nullptr;
+    wp_viewport* viewport = nullptr;  // with --device-pixels
     xdg_surface* shell_surface = nullptr;
     xdg_toplevel* toplevel = nullptr;
     int configured_width = 0, configured_height = 0;
@@ -48,6 +55,8 @@ struct Client {
     wl_compositor* compositor = nullptr;
     wl_shm* shm = nullptr;
     xdg_wm_base* shell = nullptr;
+    wp_viewporter* viewporter = nullptr;
+    bool device_pixels = false;
     std::vector<std::unique_ptr<Output>> outputs;
     bool announced = false;
     bool redrawn = false;  // the redrawn block is shown
@@ -67,10 +76,13 @@ wl_buffer* pattern_buffer(Client& client, const Output& output, int width, int h
     void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (mapped == MAP_FAILED) fail("cannot map the shared memory");
     auto* pixels = static_cast<uint32_t*>(mapped);
+    int monitor = 0;  // numbered from the left
+    for (const auto& other : client.outputs) monitor += other->x < output.x ? 1 : 0;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             pixels[static_cast<std::size_t>(y) * width + x] =
-                wayland_pattern::rgb_at(output.x + x, output.y + y, client.redrawn);
+                client.device_pixels ? wayland_pattern::device_rgb(monitor, x, y)
+                                     : wayland_pattern::rgb_at(output.x + x, output.y + y, client.redrawn);
     munmap(mapped, size);
     wl_shm_pool* pool = wl_shm_create_pool(client.shm, fd, static_cast<int32_t>(size));
     wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
@@ -106,12 +118,17 @@ const xdg_toplevel_listener kToplevelListener{toplevel_configure, toplevel_close
 void surface_configure(void* data, xdg_surface* shell_surface, uint32_t serial) {
     Output& output = *static_cast<Output*>(data);
     xdg_surface_ack_configure(shell_surface, serial);
-    const int width = output.configured_width > 0 ? output.configured_width : output.width;
-    const int height = output.configured_height > 0 ? output.configured_height : output.height;
+    int width = output.configured_width > 0 ? output.configured_width : output.width;
+    int height = output.configured_height > 0 ? output.configured_height : output.height;
+    if (output.viewport) {
+        wp_viewport_set_destination(output.viewport, width, height);
+        width = output.width;
+        height = output.height;
+    }
     if (output.buffer) wl_buffer_destroy(output.buffer);
     output.buffer = pattern_buffer(*output.client, output, width, height);
     wl_surface_attach(output.surface, output.buffer, 0, 0);
-    wl_surface_damage(output.surface, 0, 0, width, height);
+    wl_surface_damage_buffer(output.surface, 0, 0, width, height);
     wl_surface_commit(output.surface);
     output.drawn = true;
     announce_when_all_drawn(*output.client);
@@ -137,6 +154,7 @@ void toggle_redrawn_block(Client& client) {
 
 void show_on(Client& client, Output& output) {
     output.surface = wl_compositor_create_surface(client.compositor);
+    if (client.device_pixels) output.viewport = wp_viewporter_get_viewport(client.viewporter, output.surface);
     output.shell_surface = xdg_wm_base_get_xdg_surface(client.shell, output.surface);
     xdg_surface_add_listener(output.shell_surface, &kSurfaceListener, &output);
     output.toplevel = xdg_surface_get_toplevel(output.shell_surface);
@@ -182,6 +200,8 @@ void global_added(void* data, wl_registry* registry, uint32_t name, const char* 
     } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
         client->shell = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
         xdg_wm_base_add_listener(client->shell, &kShellListener, nullptr);
+    } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
+        client->viewporter = static_cast<wp_viewporter*>(wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
         auto output = std::make_unique<Output>();
         output->client = client;
@@ -196,14 +216,17 @@ const wl_registry_listener kRegistryListener{global_added, global_removed};
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     Client client;
+    client.device_pixels = argc == 2 && std::strcmp(argv[1], "--device-pixels") == 0;
+    if (argc > 1 && !client.device_pixels) fail("usage: pattern_client [--device-pixels]");
     client.display = wl_display_connect(nullptr);
     if (!client.display) fail("cannot connect to the Wayland display (WAYLAND_DISPLAY)");
     wl_registry* registry = wl_display_get_registry(client.display);
     wl_registry_add_listener(registry, &kRegistryListener, &client);
     wl_display_roundtrip(client.display);  // the globals
     if (!client.compositor || !client.shm || !client.shell) fail("the compositor lacks wl_compositor, wl_shm or xdg_wm_base");
+    if (client.device_pixels && !client.viewporter) fail("the compositor lacks wp_viewporter");
     if (client.outputs.empty()) fail("no output");
     wl_display_roundtrip(client.display);  // each output's description
     for (auto& output : client.outputs) {

@@ -12,6 +12,10 @@ Reads commands one a line, from standard input or from each client of the
 unix socket in turn, and answers each with "ok" or "error WHY":
 
   move X Y        the pointer to X,Y in the compositor's global coordinates
+  pixel N X Y     the pointer into device pixel X,Y of monitor N (from the
+                  left, 0 first): mutter takes a stream's points in its
+                  device pixels; a quarter pixel in, so that rounding and
+                  truncating both name that pixel
   click [BUTTON]  press and release a button there (left unless given)
   key KEYSYM      press and release a key; keysym as a number or a name below
   down KEYSYM     press a key and keep it down
@@ -30,6 +34,7 @@ DISPLAY_CONFIG = "org.gnome.Mutter.DisplayConfig"
 
 KEYSYMS = {"space": 0x20, "Shift_L": 0xFFE1, "Return": 0xFF0D, "Escape": 0xFF1B}
 BUTTONS = {"left": 0x110, "right": 0x111, "middle": 0x112}  # evdev codes
+LAYOUT_LOGICAL = 1  # GetCurrentState's layout-mode
 
 
 class Driver:
@@ -43,12 +48,12 @@ class Driver:
             Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
         cast = self.call(SCREEN_CAST, "/org/gnome/Mutter/ScreenCast", SCREEN_CAST, "CreateSession",
                          GLib.Variant("(a{sv})", ({"remote-desktop-session-id": GLib.Variant("s", session_id)},)))[0]
-        # (x, y, width, height, stream) of each logical monitor
+        # (x, y, width, height, stream, stream pixels per layout unit) of each logical monitor
         self.monitors = []
-        for connector, x, y, width, height in self.logical_monitors():
+        for connector, x, y, width, height, units in self.logical_monitors():
             stream = self.call(SCREEN_CAST, cast, SCREEN_CAST + ".Session", "RecordMonitor",
                                GLib.Variant("(sa{sv})", (connector, {})))[0]
-            self.monitors.append((x, y, width, height, stream))
+            self.monitors.append((x, y, width, height, stream, units))
         self.call(REMOTE_DESKTOP, self.session, REMOTE_DESKTOP + ".Session", "Start", None)
         # The first key of a new session never arrives: spend it on a harmless one.
         self.key("Shift_L")
@@ -59,8 +64,9 @@ class Driver:
         return result.unpack() if result else ()
 
     def logical_monitors(self):
-        _serial, physical, logical, _props = self.call(DISPLAY_CONFIG, "/org/gnome/Mutter/DisplayConfig",
-                                                       DISPLAY_CONFIG, "GetCurrentState", None)
+        _serial, physical, logical, props = self.call(DISPLAY_CONFIG, "/org/gnome/Mutter/DisplayConfig",
+                                                      DISPLAY_CONFIG, "GetCurrentState", None)
+        divide = props.get("layout-mode", LAYOUT_LOGICAL) == LAYOUT_LOGICAL
         sizes = {}
         for (connector, *_), modes, _mode_props in physical:
             for _id, width, height, _rate, _scale, _scales, mode_props in modes:
@@ -68,18 +74,23 @@ class Driver:
                     sizes[connector] = (width, height)
         for x, y, scale, _transform, _primary, members, _props in logical:
             width, height = sizes[members[0][0]]
-            yield members[0][0], x, y, round(width / scale), round(height / scale)
+            units = scale if divide else 1
+            yield members[0][0], x, y, round(width / units), round(height / units), units
 
     def remote(self, method, signature, *values):
         self.call(REMOTE_DESKTOP, self.session, REMOTE_DESKTOP + ".Session", method,
                   GLib.Variant(signature, values))
 
     def move(self, x, y):
-        for left, top, width, height, stream in self.monitors:
+        for left, top, width, height, stream, units in self.monitors:
             if left <= x < left + width and top <= y < top + height:
-                self.remote("NotifyPointerMotionAbsolute", "(sdd)", stream, x - left, y - top)
+                self.remote("NotifyPointerMotionAbsolute", "(sdd)", stream, (x - left) * units, (y - top) * units)
                 return
         raise ValueError(f"{x},{y} lies on no monitor")
+
+    def pixel(self, monitor, x, y):
+        stream = sorted(self.monitors)[monitor][4]
+        self.remote("NotifyPointerMotionAbsolute", "(sdd)", stream, x + 0.25, y + 0.25)
 
     def button(self, name, down):
         code = BUTTONS[name] if name in BUTTONS else int(name, 0)
@@ -100,6 +111,8 @@ class Driver:
         try:
             if words[0] == "move" and len(words) == 3:
                 self.move(int(words[1]), int(words[2]))
+            elif words[0] == "pixel" and len(words) == 4:
+                self.pixel(int(words[1]), int(words[2]), int(words[3]))
             elif words[0] == "click" and len(words) <= 2:
                 button = words[1] if len(words) == 2 else "left"
                 self.button(button, True)
