@@ -23,7 +23,14 @@ void CastSource::granted(const Granted& granted) {
         refused({"PipeWire, which carries the screen cast, could not be reached"});
         return;
     }
-    for (const CastStream& stream : granted.streams) m_positions.push_back({stream.x, stream.y});
+    m_granted = granted.streams;
+    const Layout layout = m_hooks.layout();
+    for (const CastStream& stream : m_granted) {
+        std::optional<unsigned long> name;
+        for (const Monitor& m : layout.monitors)
+            if (m.x == stream.x && m.y == stream.y && m.width == stream.width && m.height == stream.height) name = m.name;
+        m_names.push_back(name);
+    }
     m_loop.watch(m_streams->news_fd(), [this] { take_news(); });
     // The user stopped the sharing: that is an answer, not asked again.
     m_request->when_closed([this] { end(); });
@@ -54,10 +61,20 @@ void CastSource::end() {
 }
 
 std::vector<win32::POINT> CastSource::origins() const {
-    const win32::POINT primary = m_hooks.primary_origin();
-    std::vector<win32::POINT> origins;
-    for (const win32::POINT& position : m_positions) origins.push_back({position.x - primary.x, position.y - primary.y});
-    return origins;
+    const Layout layout = m_hooks.layout();
+    std::vector<CastMonitor> monitors;
+    for (std::size_t i = 0; i < m_granted.size(); ++i) {
+        const PictureSize picture = m_streams->picture_size(i);
+        // Where Xwayland does not show the monitor, the portal's word holds;
+        // without a size there, the monitor is taken as unscaled.
+        const CastStream& granted = m_granted[i];
+        CastMonitor monitor{granted.x, granted.y, granted.width, granted.height, picture.width, picture.height};
+        if (granted.width <= 0 || granted.height <= 0) monitor.width = picture.width, monitor.height = picture.height;
+        for (const Monitor& m : layout.monitors)
+            if (m_names[i] == m.name) monitor = {m.x, m.y, m.width, m.height, picture.width, picture.height};
+        monitors.push_back(monitor);
+    }
+    return device_origins(monitors, layout.primary);
 }
 
 bool CastSource::cursor(win32::POINT* point) {
