@@ -42,6 +42,9 @@ struct Output {
     int width = 0, height = 0;   // the current mode
     bool described = false;      // its first "done" came
     wl_surface* surface = nullptr;
+    // The output the surface was last shown on: with monitors laid out anew,
+    // the compositor may move it to another.
+    Output* shown_on = this;
     wp_viewport* viewport = nullptr;  // with --device-pixels
     xdg_surface* shell_surface = nullptr;
     xdg_toplevel* toplevel = nullptr;
@@ -76,8 +79,9 @@ wl_buffer* pattern_buffer(Client& client, const Output& output, int width, int h
     void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (mapped == MAP_FAILED) fail("cannot map the shared memory");
     auto* pixels = static_cast<uint32_t*>(mapped);
-    int monitor = 0;  // numbered from the left
-    for (const auto& other : client.outputs) monitor += other->x < output.x ? 1 : 0;
+    // Numbered as the compositor announced them, which stays when they move.
+    int monitor = 0;
+    while (client.outputs[monitor].get() != output.shown_on) ++monitor;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             pixels[static_cast<std::size_t>(y) * width + x] =
@@ -113,27 +117,44 @@ void toplevel_capabilities(void*, xdg_toplevel*, wl_array*) {}
 const xdg_toplevel_listener kToplevelListener{toplevel_configure, toplevel_close, toplevel_configure_bounds,
                                               toplevel_capabilities};
 
-// xdg_surface: the compositor has settled the size; draw at it. A size of 0
-// leaves it to us, and fullscreen means the output's mode then.
-void surface_configure(void* data, xdg_surface* shell_surface, uint32_t serial) {
-    Output& output = *static_cast<Output*>(data);
-    xdg_surface_ack_configure(shell_surface, serial);
+// At the size the compositor settled. A size of 0 leaves it to us, and
+// fullscreen means the output's mode then.
+void draw(Output& output) {
     int width = output.configured_width > 0 ? output.configured_width : output.width;
     int height = output.configured_height > 0 ? output.configured_height : output.height;
     if (output.viewport) {
         wp_viewport_set_destination(output.viewport, width, height);
-        width = output.width;
-        height = output.height;
+        width = output.shown_on->width;
+        height = output.shown_on->height;
     }
     if (output.buffer) wl_buffer_destroy(output.buffer);
     output.buffer = pattern_buffer(*output.client, output, width, height);
     wl_surface_attach(output.surface, output.buffer, 0, 0);
     wl_surface_damage_buffer(output.surface, 0, 0, width, height);
     wl_surface_commit(output.surface);
+}
+
+// xdg_surface: the compositor has settled the size.
+void surface_configure(void* data, xdg_surface* shell_surface, uint32_t serial) {
+    Output& output = *static_cast<Output*>(data);
+    xdg_surface_ack_configure(shell_surface, serial);
+    draw(output);
     output.drawn = true;
     announce_when_all_drawn(*output.client);
 }
 const xdg_surface_listener kSurfaceListener{surface_configure};
+
+// wl_surface: with its own device pixels, a surface moved to another output shows that one's.
+void surface_enter(void* data, wl_surface*, wl_output* entered) {
+    Output& output = *static_cast<Output*>(data);
+    for (const auto& other : output.client->outputs)
+        if (other->output == entered && other.get() != output.shown_on) {
+            output.shown_on = other.get();
+            if (output.drawn && output.viewport) draw(output);
+        }
+}
+void surface_leave(void*, wl_surface*, wl_output*) {}
+const wl_surface_listener kWlSurfaceListener{surface_enter, surface_leave};
 
 // A new buffer for every output the block lies on, only the block damaged.
 void toggle_redrawn_block(Client& client) {
@@ -154,6 +175,7 @@ void toggle_redrawn_block(Client& client) {
 
 void show_on(Client& client, Output& output) {
     output.surface = wl_compositor_create_surface(client.compositor);
+    wl_surface_add_listener(output.surface, &kWlSurfaceListener, &output);
     if (client.device_pixels) output.viewport = wp_viewporter_get_viewport(client.viewporter, output.surface);
     output.shell_surface = xdg_wm_base_get_xdg_surface(client.shell, output.surface);
     xdg_surface_add_listener(output.shell_surface, &kSurfaceListener, &output);
@@ -180,7 +202,15 @@ void output_mode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t 
         output->height = height;
     }
 }
-void output_done(void* data, wl_output*) { static_cast<Output*>(data)->described = true; }
+// Once the monitors are laid out anew, mutter may have moved the window to
+// another output: asked back onto its own.
+void output_done(void* data, wl_output*) {
+    auto* output = static_cast<Output*>(data);
+    output->described = true;
+    if (!output->toplevel) return;
+    xdg_toplevel_set_fullscreen(output->toplevel, output->output);
+    wl_surface_commit(output->surface);
+}
 void output_scale(void*, wl_output*, int32_t) {}
 void output_name(void*, wl_output*, const char*) {}
 void output_description(void*, wl_output*, const char*) {}

@@ -12,12 +12,14 @@ Reads commands one a line, from standard input or from each client of the
 unix socket in turn, and answers each with "ok" or "error WHY":
 
   move X Y        the pointer to X,Y in the compositor's global coordinates
-  pixel N X Y     the pointer into device pixel X,Y of monitor N (from the
-                  left, 0 first): mutter takes a stream's points in its
+  pixel N X Y     the pointer into device pixel X,Y of monitor N (in the
+                  order of their connectors' names, 0 first): mutter takes a stream's points in its
                   device pixels; a quarter pixel in, so that rounding and
                   truncating both name that pixel
   click [BUTTON]  press and release a button there (left unless given)
   key KEYSYM      press and release a key; keysym as a number or a name below
+  layout MONITOR...  lays the monitors out anew (scaled_monitors.py's
+                  arguments) and starts a new session over them
   down KEYSYM     press a key and keep it down
   up KEYSYM       let it go
 """
@@ -27,6 +29,8 @@ import socket
 import sys
 
 from gi.repository import Gio, GLib
+
+import scaled_monitors
 
 REMOTE_DESKTOP = "org.gnome.Mutter.RemoteDesktop"
 SCREEN_CAST = "org.gnome.Mutter.ScreenCast"
@@ -40,6 +44,16 @@ LAYOUT_LOGICAL = 1  # GetCurrentState's layout-mode
 class Driver:
     def __init__(self):
         self.bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        self.session = None
+        self.connect()
+
+    def connect(self):
+        """A new remote desktop session over the monitors as they are laid out now."""
+        if self.session:
+            try:
+                self.call(REMOTE_DESKTOP, self.session, REMOTE_DESKTOP + ".Session", "Stop", None)
+            except GLib.Error:
+                pass  # mutter ended it already, as a new logical layout does
         self.session = self.call(REMOTE_DESKTOP, "/org/gnome/Mutter/RemoteDesktop", REMOTE_DESKTOP,
                                  "CreateSession", None)[0]
         session_id = self.bus.call_sync(
@@ -50,10 +64,13 @@ class Driver:
                          GLib.Variant("(a{sv})", ({"remote-desktop-session-id": GLib.Variant("s", session_id)},)))[0]
         # (x, y, width, height, stream, stream pixels per layout unit) of each logical monitor
         self.monitors = []
+        # by connector: (stream, stream pixels per layout unit)
+        self.streams = {}
         for connector, x, y, width, height, units in self.logical_monitors():
             stream = self.call(SCREEN_CAST, cast, SCREEN_CAST + ".Session", "RecordMonitor",
                                GLib.Variant("(sa{sv})", (connector, {})))[0]
             self.monitors.append((x, y, width, height, stream, units))
+            self.streams[connector] = stream
         self.call(REMOTE_DESKTOP, self.session, REMOTE_DESKTOP + ".Session", "Start", None)
         # The first key of a new session never arrives: spend it on a harmless one.
         self.key("Shift_L")
@@ -89,7 +106,7 @@ class Driver:
         raise ValueError(f"{x},{y} lies on no monitor")
 
     def pixel(self, monitor, x, y):
-        stream = sorted(self.monitors)[monitor][4]
+        stream = self.streams[sorted(self.streams)[monitor]]
         self.remote("NotifyPointerMotionAbsolute", "(sdd)", stream, x + 0.25, y + 0.25)
 
     def button(self, name, down):
@@ -111,6 +128,9 @@ class Driver:
         try:
             if words[0] == "move" and len(words) == 3:
                 self.move(int(words[1]), int(words[2]))
+            elif words[0] == "layout" and len(words) > 1:
+                scaled_monitors.apply(self.bus, words[1:])
+                self.connect()
             elif words[0] == "pixel" and len(words) == 4:
                 self.pixel(int(words[1]), int(words[2]), int(words[3]))
             elif words[0] == "click" and len(words) <= 2:

@@ -26,8 +26,8 @@ def current_state(bus):
                          Gio.DBusCallFlags.NONE, 5000, None).unpack()
 
 
-def main():
-    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+def apply(bus, arguments):
+    """Lays the monitors out as the arguments say; what it left, one monitor a line."""
     serial, physical, _logical, _props = current_state(bus)
     modes = {}  # connector -> (mode id, width, height, supported scales)
     for (connector, *_), connector_modes, _ in physical:
@@ -35,11 +35,10 @@ def main():
             if mode_props.get("is-current"):
                 modes[connector] = (mode_id, width, height, scales)
     config = []
-    for argument in sys.argv[1:]:
+    for argument in arguments:
         connector, scale, x, y, *rest = argument.split(":")
         if connector not in modes:
-            print(f"scaled_monitors.py: no monitor {connector}", file=sys.stderr)
-            return 1
+            raise ValueError(f"no monitor {connector}")
         mode_id, _width, _height, scales = modes[connector]
         nearest = min(scales, key=lambda offered: abs(offered - float(scale)))
         config.append((int(x), int(y), nearest, 0, rest == ["primary"], [(connector, mode_id, {})]))
@@ -48,9 +47,19 @@ def main():
                   None, Gio.DBusCallFlags.NONE, 5000, None)
 
     _serial, _physical, logical, _props = current_state(bus)
+    lines = []
     for x, y, scale, _transform, primary, members, _ in sorted(logical):
         _mode, width, height, _scales = modes[members[0][0]]
-        print(members[0][0], x, y, width, height, scale, "primary" if primary else "")
+        lines.append(f"{members[0][0]} {x} {y} {width} {height} {scale} {'primary' if primary else ''}")
+    return lines
+
+
+def main():
+    try:
+        print("\n".join(apply(Gio.bus_get_sync(Gio.BusType.SESSION, None), sys.argv[1:])))
+    except ValueError as error:
+        print("scaled_monitors.py:", error, file=sys.stderr)
+        return 1
     return 0
 
 

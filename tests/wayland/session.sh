@@ -21,6 +21,7 @@
 #   grants.log    one line per SelectSources the backend saw: "new" or "restored"
 #   portal.name   the backend's bus name; org.deviv.Test.StopCasts on its
 #                 /org/deviv/Test stops the casts as a user stopping the sharing
+#   layout        with --scaled, the monitors as laid out (scaled_monitors.py's arguments)
 #   pids          what it started; stop ends exactly those processes
 # Everything else it starts with (HOME, XDG_*_HOME, XDG_RUNTIME_DIR) lies in
 # STATE_DIR too, so nothing of the real user's is read or written.
@@ -99,7 +100,7 @@ case $action in
         mkdir -p "$state"
         stop_session  # leftovers of an interrupted run
         rm -rf "$state/runtime" "$state/home" "$state/portals"
-        rm -f "$state"/*.log "$state"/*.address "$state"/*.pid "$state"/*.conf "$state/pointer.sock"
+        rm -f "$state"/*.log "$state"/*.address "$state"/*.pid "$state"/*.conf "$state/pointer.sock" "$state/layout"
         : > "$state/grants.log"
         mkdir -p "$state/home" "$state/portals"
         mkdir -m 0700 "$state/runtime"
@@ -152,14 +153,18 @@ case $action in
             remember "$xwayland" Xwayland
         done
         # Before the pointer driver's session, which a new layout would end.
-        if [ "$scaled" = physical ]; then
-            /usr/bin/python3 "$here/scaled_monitors.py" Meta-0:2:0:0:primary Meta-1:1:1920:0 > "$state/monitors.txt" 2>&1 ||
+        if [ -n "$scaled" ]; then
+            if [ "$scaled" = physical ]; then
+                echo "Meta-0:2:0:0:primary Meta-1:1:1920:0" > "$state/layout"
+                root=2944x1200
+            else
+                echo "Meta-0:1.5:0:0:primary Meta-1:1:1280:0" > "$state/layout"
+                root=2304x800
+            fi
+            # shellcheck disable=SC2046 # one argument a monitor
+            /usr/bin/python3 "$here/scaled_monitors.py" $(cat "$state/layout") > "$state/monitors.txt" 2>&1 ||
                 fail "mutter did not take the scaled monitor layout"
-            wait_for 100 xwayland_root_is 2944x1200 || fail "Xwayland does not show the scaled layout"
-        elif [ "$scaled" = logical ]; then
-            /usr/bin/python3 "$here/scaled_monitors.py" Meta-0:1.5:0:0:primary Meta-1:1:1280:0 > "$state/monitors.txt" 2>&1 ||
-                fail "mutter did not take the scaled monitor layout"
-            wait_for 100 xwayland_root_is 2304x800 || fail "Xwayland does not show the scaled layout"
+            wait_for 100 xwayland_root_is $root || fail "Xwayland does not show the scaled layout"
         elif [ $monitors = 2 ]; then
             /usr/bin/python3 "$here/primary_right.py" > "$state/monitors.txt" 2>&1 ||
                 fail "mutter did not take the monitor layout"

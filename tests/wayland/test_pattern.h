@@ -49,7 +49,8 @@ constexpr uint32_t rgb_at(int x, int y, bool redrawn = false) {
 }
 
 // On the desktops of scaled monitors each monitor shows a picture of its own
-// device pixels, the monitors numbered from the left: red the column and
+// device pixels, the monitors numbered in the order the compositor announces
+// them (mutter's: by connector name), wherever they lie: red the column and
 // green the row within a 256-pixel tile, blue the monitor and the tile (up
 // to 2048x2048 device pixels, three monitors), so that no two device pixels
 // of the desktop share a colour, and none is black as off the screen.

@@ -56,6 +56,8 @@ void WaylandDesktop::move_to_device_pixel(int monitor, int x, int y) const {
     m_pointer = {-1, -1};
 }
 
+void WaylandDesktop::lay_out(const std::string& monitors) const { command("layout " + monitors); }
+
 Point WaylandDesktop::pointer() const { return m_pointer; }
 
 void WaylandDesktop::key(unsigned keycode, bool press) const {
