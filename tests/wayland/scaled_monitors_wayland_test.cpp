@@ -49,6 +49,26 @@ protected:
             << describe(swatch()) << "; see " << artefact("deviv.log");
     }
 
+    // The other cases find the desktop as it started, however one ends that
+    // laid it out anew.
+    void TearDown() override {
+        if (relaid_) EXPECT_TRUE(laid_out(session().layout(), start_primary_)) << "the first layout did not come back";
+        WaylandPicker::TearDown();
+    }
+
+    // Lays the monitors out anew, and waits until Xwayland shows the primary so.
+    bool laid_out(const std::string& monitors, Rect primary) {
+        wayland().lay_out(monitors);
+        return wait_until([&] {
+            const Rect shown = desktop_->primary_monitor();
+            return shown.x == primary.x && shown.y == primary.y && shown.width == primary.width &&
+                   shown.height == primary.height;
+        });
+    }
+
+    bool relaid_ = false;
+    Rect start_primary_{};
+
     // The screen as the program's coordinates name it: black where no monitor is.
     static Rgb shown_at(int x, int y) {
         for (int i = 0; i < 2; ++i) {
@@ -87,6 +107,49 @@ TEST_F(WaylandScaledMonitors, TheMagnifierAcrossTheEdgeShowsEachSidesDevicePixel
         const Monitor& m = kMonitors[p.monitor];
         expect_magnifier_picture(magnifier, {m.origin.x + p.x, m.origin.y + p.y}, shown_at);
     }
+}
+
+// The scaled monitor set to scale 1, which on the logical layout makes it
+// larger there, and the other one moved down and made primary. Coordinates
+// are then the ones X11 shows. (The monitors keep their order from the left,
+// which keeps mutter from swapping the pattern client's windows.)
+constexpr char kMoved[] = "Meta-0:1:0:0 Meta-1:1:1920:100:primary";
+constexpr Rect kMovedPrimary{1920, 100, 1024, 768};
+
+// mutter ends every cast when the monitors are laid out anew: the program
+// asks again with the kept permission, and goes on with the new layout. Run
+// on GNOME's default layout only: on the logical one mutter moves the
+// pattern client's window of one monitor onto the other.
+using WaylandScaledMonitorsRelaid = WaylandScaledMonitors;
+
+TEST_F(WaylandScaledMonitorsRelaid, MonitorsMovedAndRescaledWhileTheCastRunsShiftNoCoordinate) {
+    ASSERT_NO_FATAL_FAILURE(hover(DevicePixel{1, 5, 7}, 20s));
+    const std::size_t asked = session().grants().size();
+    start_primary_ = desktop_->primary_monitor();
+    relaid_ = true;
+    ASSERT_TRUE(laid_out(kMoved, kMovedPrimary)) << "mutter did not take " << kMoved;
+
+    // Points on the monitor that stayed, now left of and above the primary,
+    // and where the readout puts them. (On the moved monitor mutter leaves the
+    // pattern client's window elsewhere.)
+    const std::vector<Point> points{{kMovedPrimary.x - 12, 300}, {3, 150}};
+    const DevicePixel pixels[] = {{0, 1908, 300}, {0, 3, 150}};
+    std::vector<Capture> rows;
+    for (const DevicePixel& p : pixels) {
+        SCOPED_TRACE(print(p));
+        ASSERT_NO_FATAL_FAILURE(hover(p, 20s));  // a new cast's first picture may take a while
+        rows.push_back(settled(kPositionRow));
+    }
+    const std::vector<std::string> grants = session().grants();
+    EXPECT_EQ(grants.size(), asked + 1) << "asked again other than once";
+    EXPECT_EQ(grants.back(), "restored") << "asked again without the kept permission";
+
+    // As the program reading X11 shows those points.
+    const Reference reference = reference_readouts(points);
+    ASSERT_FALSE(HasFailure()) << "no reference to compare with";
+    for (std::size_t i = 0; i < points.size(); ++i)
+        EXPECT_TRUE(rows[i].pixels == reference.position_rows[i].pixels)
+            << "at " << print(points[i]) << " the position readout differs from the one shown on X11";
 }
 
 }  // namespace

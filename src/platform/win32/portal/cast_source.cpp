@@ -5,10 +5,13 @@
 
 namespace portal {
 
-CastSource::CastSource(win32::EventLoop& loop, Hooks hooks)
-    : m_loop(loop), m_hooks(std::move(hooks)),
-      m_request(std::make_unique<ScreenCastRequest>([this](const Granted& granted) { this->granted(granted); },
-                                                    [this](const Refusal& refusal) { refused(refusal); })) {}
+CastSource::CastSource(win32::EventLoop& loop, Hooks hooks) : m_loop(loop), m_hooks(std::move(hooks)) { ask(false); }
+
+void CastSource::ask(bool again) {
+    m_asked_again = again;
+    m_request = std::make_unique<ScreenCastRequest>([this](const Granted& granted) { this->granted(granted); },
+                                                    [this](const Refusal& refusal) { refused(refusal); }, again);
+}
 
 CastSource::~CastSource() {
     if (m_streams) m_loop.unwatch(m_streams->news_fd());
@@ -24,7 +27,9 @@ void CastSource::granted(const Granted& granted) {
         return;
     }
     m_granted = granted.streams;
+    m_names.clear();
     const Layout layout = m_hooks.layout();
+    m_layout_granted = layout;
     for (const CastStream& stream : m_granted) {
         std::optional<unsigned long> name;
         for (const Monitor& m : layout.monitors)
@@ -36,7 +41,13 @@ void CastSource::granted(const Granted& granted) {
     m_request->when_closed([this] { end(); });
 }
 
-void CastSource::refused(const Refusal& refusal) { m_hooks.refused(refusal.reason); }
+void CastSource::refused(const Refusal& refusal) {
+    // Asked again without the user: the cast has ended as far as the user knows.
+    if (m_asked_again)
+        m_hooks.ended();
+    else
+        m_hooks.refused(refusal.reason);
+}
 
 void CastSource::take_news() {
     if (!m_streams || !m_streams->take_news()) return;
@@ -57,6 +68,12 @@ void CastSource::end() {
     m_streams.reset();
     m_pointer.reset();
     m_request->close_session();
+    if (m_hooks.layout() != m_layout_granted) {
+        // Called from the request's own signal: it goes once that returns.
+        m_request.release()->deleteLater();
+        ask(true);
+        return;
+    }
     m_hooks.ended();
 }
 
@@ -74,7 +91,7 @@ std::vector<win32::POINT> CastSource::origins() const {
             if (m_names[i] == m.name) monitor = {m.x, m.y, m.width, m.height, picture.width, picture.height};
         monitors.push_back(monitor);
     }
-    return device_origins(monitors, layout.primary);
+    return device_origins(monitors, {layout.primary_x, layout.primary_y});
 }
 
 bool CastSource::cursor(win32::POINT* point) {

@@ -12,7 +12,10 @@
 // layout is taken live: each monitor's place and size from Xwayland's RandR
 // (handed in, the monitor matched once by the place and size the portal
 // gave), and its picture's size from PipeWire, so a monitor moved or resized
-// while the cast runs shifts no coordinate of the others.
+// while the cast runs shifts no coordinate of the others. GNOME ends the
+// cast whenever the monitors are laid out anew: a cast that ends on another
+// layout than it started on is asked for again, with the kept permission
+// alone, so that no dialog comes up.
 //
 // A change feed by nature: PipeWire brings a buffer when the screen or the
 // pointer changed, and only then is the program told. The pointer is taken
@@ -47,10 +50,12 @@ public:
     struct Monitor {
         unsigned long name = 0;  // the same for a monitor as long as it is there
         int32_t x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const Monitor&) const = default;
     };
     struct Layout {
-        win32::POINT primary;
+        int32_t primary_x = 0, primary_y = 0;
         std::vector<Monitor> monitors;
+        bool operator==(const Layout&) const = default;
     };
 
     struct Hooks {
@@ -72,6 +77,8 @@ public:
     win32::HDC context() override;
 
 private:
+    // `again`: after a cast ended on a new layout.
+    void ask(bool again);
     void granted(const Granted& granted);
     void refused(const Refusal& refusal);
     void take_news();
@@ -83,6 +90,8 @@ private:
     Hooks m_hooks;
     std::unique_ptr<ScreenCastRequest> m_request;
     std::shared_ptr<CastStreams> m_streams;  // shared with the contexts that read it
+    bool m_asked_again = false;
+    Layout m_layout_granted;                            // as the cast started
     std::vector<CastStream> m_granted;                  // each stream's monitor as the portal placed it
     std::vector<std::optional<unsigned long>> m_names;  // and as Xwayland names it, where found
     std::optional<win32::POINT> m_pointer;              // as last told

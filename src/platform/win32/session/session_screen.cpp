@@ -36,7 +36,7 @@ Screen::Screen(x11::Connection& x, win32::EventLoop& loop, win32::ScreenListener
             // monitor is where every coordinate counts from, as on X11.
             .layout =
                 [this] {
-                    portal::CastSource::Layout layout{{m_x.origin_x(), m_x.origin_y()}, {}};
+                    portal::CastSource::Layout layout{m_x.origin_x(), m_x.origin_y(), {}};
                     for (const x11desktop::Monitor& m : m_x.monitors())
                         layout.monitors.push_back({m.name, m.x, m.y, m.width, m.height});
                     return layout;
