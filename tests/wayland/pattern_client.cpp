@@ -202,15 +202,7 @@ void output_mode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t 
         output->height = height;
     }
 }
-// Once the monitors are laid out anew, mutter may have moved the window to
-// another output: asked back onto its own.
-void output_done(void* data, wl_output*) {
-    auto* output = static_cast<Output*>(data);
-    output->described = true;
-    if (!output->toplevel) return;
-    xdg_toplevel_set_fullscreen(output->toplevel, output->output);
-    wl_surface_commit(output->surface);
-}
+void output_done(void* data, wl_output*) { static_cast<Output*>(data)->described = true; }
 void output_scale(void*, wl_output*, int32_t) {}
 void output_name(void*, wl_output*, const char*) {}
 void output_description(void*, wl_output*, const char*) {}
