@@ -37,7 +37,7 @@ void CastSource::granted(const Granted& granted) {
         m_names.push_back(name);
     }
     m_loop.watch(m_streams->news_fd(), [this] { take_news(); });
-    // The user stopped the sharing: that is an answer, not asked again.
+    // The sharing stopped: by the user, an answer, not asked again; see end().
     m_request->when_closed([this] { end(); });
 }
 
@@ -68,6 +68,7 @@ void CastSource::end() {
     m_streams.reset();
     m_pointer.reset();
     m_request->close_session();
+    // GNOME stops every cast on a new layout; a user who stops it changes none.
     if (m_hooks.layout() != m_layout_granted) {
         // Called from the request's own signal: it goes once that returns.
         m_request.release()->deleteLater();
