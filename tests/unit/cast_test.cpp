@@ -181,6 +181,71 @@ TEST(CastLayout, ThePointerIsWhereTheNewestReportOfAnyMonitorSaysIt) {
     EXPECT_EQ(point.y, 1);
 }
 
+struct OriginsCase {
+    const char* what;
+    std::vector<CastMonitor> monitors;  // layout x, y, width, height; picture width, height
+    win32::POINT primary;               // in the layout
+    std::vector<win32::POINT> expected;
+};
+
+const OriginsCase kOrigins[] = {
+    {"one monitor", {{0, 0, 1024, 768, 1024, 768}}, {0, 0}, {{0, 0}}},
+    {"scale 1, the left one at negative X as on X11",
+     {{0, 0, 1024, 768, 1024, 768}, {1024, 0, 1024, 768, 1024, 768}}, {1024, 0}, {{-1024, 0}, {0, 0}}},
+    {"scale 1 above and left, as on X11",
+     {{-300, -200, 800, 600, 800, 600}, {500, 0, 1024, 768, 1024, 768}}, {500, 0}, {{-800, -200}, {0, 0}}},
+    {"GNOME's default layout: a 2x monitor takes its device size there",
+     {{0, 0, 1920, 1200, 1920, 1200}, {1920, 0, 1024, 768, 1024, 768}}, {0, 0}, {{0, 0}, {1920, 0}}},
+    {"logical layout, 2x primary left of 1x",
+     {{0, 0, 1024, 768, 2048, 1536}, {1024, 0, 1024, 768, 1024, 768}}, {0, 0}, {{0, 0}, {2048, 0}}},
+    {"logical layout, 2x left of a 1x primary",
+     {{0, 0, 1024, 768, 2048, 1536}, {1024, 0, 1024, 768, 1024, 768}}, {1024, 0}, {{-2048, 0}, {0, 0}}},
+    {"logical layout, 1.5x left of a 1x primary",
+     {{0, 0, 1280, 800, 1920, 1200}, {1280, 0, 1024, 768, 1024, 768}}, {1280, 0}, {{-1920, 0}, {0, 0}}},
+    {"logical layout, 2x above a 1x primary",
+     {{0, -384, 512, 384, 1024, 768}, {0, 0, 1024, 768, 1024, 768}}, {0, 0}, {{0, -768}, {0, 0}}},
+    {"a scale that is no fraction of small numbers, rounded down left of the primary",
+     {{0, 0, 1096, 685, 1920, 1200}, {-1024, 685, 1024, 768, 1024, 768}}, {0, 0}, {{0, 0}, {-1794, 1200}}},
+    {"a monitor without a picture yet takes the others' scale",
+     {{0, 0, 1024, 768, 0, 0}, {1024, 0, 1024, 768, 2048, 1536}}, {0, 0}, {{0, 0}, {2048, 0}}},
+};
+
+TEST(CastOrigins, EachMonitorsDevicePixelsFromTheLayoutEnlargedByTheLargestScale) {
+    for (const OriginsCase& c : kOrigins) {
+        const std::vector<win32::POINT> origins = device_origins(c.monitors, c.primary);
+        ASSERT_EQ(origins.size(), c.expected.size()) << c.what;
+        for (std::size_t i = 0; i < origins.size(); ++i) {
+            EXPECT_EQ(origins[i].x, c.expected[i].x) << c.what << ", monitor " << i;
+            EXPECT_EQ(origins[i].y, c.expected[i].y) << c.what << ", monitor " << i;
+        }
+        // No device pixel of one monitor shares coordinates with one of another.
+        for (std::size_t i = 0; i < origins.size(); ++i)
+            for (std::size_t j = i + 1; j < origins.size(); ++j) {
+                const CastMonitor &a = c.monitors[i], &b = c.monitors[j];
+                const bool apart = origins[i].x + a.picture_width <= origins[j].x ||
+                                   origins[j].x + b.picture_width <= origins[i].x ||
+                                   origins[i].y + a.picture_height <= origins[j].y ||
+                                   origins[j].y + b.picture_height <= origins[i].y;
+                EXPECT_TRUE(apart) << c.what << ": monitors " << i << " and " << j << " overlap";
+            }
+    }
+}
+
+// A 2x monitor (4x2 device pixels, 2x1 in the layout) left of a 1x primary
+// (3x2): a copy across the edge shows each side's own device pixels.
+TEST(CastLayout, ACopyAcrossTheEdgeOfMonitorsOfTwoScalesShowsEachSidesDevicePixels) {
+    auto pictures = std::make_shared<HeldPictures>();
+    pictures->add(4, 2, left_colour);
+    pictures->add(3, 2, right_colour);
+    CastContext screen(pictures, device_origins({{0, 0, 2, 1, 4, 2}, {2, 0, 3, 2, 3, 2}}, {2, 0}));
+    const gdi::Raster copy = screen.read(-4, 0, 7, 2);
+    for (int32_t row = 0; row < 2; ++row)
+        for (int32_t column = 0; column < 7; ++column) {
+            const int32_t x = column - 4;
+            EXPECT_EQ(copy.at(column, row), x < 0 ? left_colour(x + 4, row) : right_colour(x, row)) << x << "," << row;
+        }
+}
+
 // A private state folder for each case, and the environment put back after.
 class RestoreToken : public ::testing::Test {
 protected:

@@ -76,7 +76,7 @@ QVariant path(const char* text) { return QVariant::fromValue(QDBusObjectPath(QSt
 std::string describe(const std::optional<Started>& started) {
     if (!started) return "malformed";
     std::ostringstream text;
-    for (const CastStream& s : started->streams) text << "node " << s.node << " at " << s.x << "," << s.y << "; ";
+    for (const CastStream& s : started->streams) text << "node " << s.node << " at " << s.x << "," << s.y << " size " << s.width << "x" << s.height << "; ";
     text << "token " << started->restore_token.value_or("none");
     return text.str();
 }
@@ -120,8 +120,8 @@ TEST_F(PortalAnswers, StartGivesStreamsAndTokenOnlyOfTheirOwnTypes) {
     const AnswerCase cases[] = {
         {"two monitors and a token",
          {{"streams", streams({{44, placed}, {45, {{"position", at(0, 0)}}}})}, {"restore_token", "abc-1"}},
-         "node 44 at -1280,0; node 45 at 0,0; token abc-1"},
-        {"one monitor without a position", {{"streams", streams({{44, {}}})}}, "node 44 at 0,0; token none"},
+         "node 44 at -1280,0 size 1280x800; node 45 at 0,0 size 0x0; token abc-1"},
+        {"one monitor without a position", {{"streams", streams({{44, {}}})}}, "node 44 at 0,0 size 0x0; token none"},
         {"nothing", {}, "token none"},
         {"streams as numbers", {{"streams", QVariant::fromValue(QList<uint>{44})}}, "malformed"},
         {"streams as pairs", {{"streams", QVariant::fromValue(QList<Pair>{{44, 0}})}}, "malformed"},
@@ -129,6 +129,8 @@ TEST_F(PortalAnswers, StartGivesStreamsAndTokenOnlyOfTheirOwnTypes) {
         {"a position of unsigned numbers",
          {{"streams", streams({{44, {{"position", QVariant::fromValue(Pair{1, 2})}}}})}}, "malformed"},
         {"a position as a string", {{"streams", streams({{44, {{"position", "1,2"}}}})}}, "malformed"},
+        {"a size of unsigned numbers",
+         {{"streams", streams({{44, {{"size", QVariant::fromValue(Pair{1280, 800})}}}})}}, "malformed"},
         {"a token as a number", {{"streams", streams({{44, {}}})}, {"restore_token", 7u}}, "malformed"},
         {"a token as an object path", {{"restore_token", path("/abc")}}, "malformed"},
     };

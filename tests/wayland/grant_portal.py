@@ -50,6 +50,7 @@ SOURCE_MONITOR = 1
 ANSWERS = {"grant": 0, "cancel": 1, "refuse": 2}
 # The portal's cursor modes (bits) and mutter's numbers for them.
 CURSOR_MODES = {1: 0, 2: 1, 4: 2}
+LAYOUT_LOGICAL = 1  # GetCurrentState's layout-mode
 RESTORE_VENDOR = "devivtest"
 RESTORE_VERSION = 1
 
@@ -186,7 +187,9 @@ class Backend:
         state = self.bus.call_sync(MUTTER_DISPLAY_CONFIG, "/org/gnome/Mutter/DisplayConfig",
                                    MUTTER_DISPLAY_CONFIG, "GetCurrentState", None, None,
                                    Gio.DBusCallFlags.NONE, 5000, None).unpack()
-        _serial, physical, logical, _properties = state
+        _serial, physical, logical, properties = state
+        # GNOME's default layout is in device pixels; the logical one divides by the scale.
+        logical_layout = properties.get("layout-mode", LAYOUT_LOGICAL) == LAYOUT_LOGICAL
         sizes = {}
         for (connector, *_), modes, _props in physical:
             for _id, width, height, _rate, _scale, _scales, mode_props in modes:
@@ -196,7 +199,9 @@ class Backend:
         for x, y, scale, _transform, primary, members, _props in logical:
             connector = members[0][0]
             width, height = sizes[connector]
-            found.append((connector, x, y, round(width / scale), round(height / scale), primary))
+            if logical_layout:
+                width, height = round(width / scale), round(height / scale)
+            found.append((connector, x, y, width, height, primary))
         found.sort(key=lambda monitor: not monitor[5])
         return found
 

@@ -6,6 +6,11 @@
 // Prints "ready" on standard output once every output has its first frame
 // committed, then serves the compositor until it is ended. SIGUSR1 paints the
 // redrawn block over the pattern, or takes it away again, damaging only it.
+//
+// With --device-pixels each output shows test_pattern.h's device_rgb instead,
+// drawn at the output's own resolution (its current mode) and laid on the
+// surface's size through a viewport, so that each device pixel of a scaled
+// monitor has its own known colour.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -23,6 +28,7 @@
 #include <wayland-client.h>
 
 #include "test_pattern.h"
+#include "viewporter-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {
@@ -36,6 +42,10 @@ struct Output {
     int width = 0, height = 0;   // the current mode
     bool described = false;      // its first "done" came
     wl_surface* surface = nullptr;
+    // The output the surface was last shown on: with monitors laid out anew,
+    // the compositor may move it to another.
+    Output* shown_on = this;
+    wp_viewport* viewport = nullptr;  // with --device-pixels
     xdg_surface* shell_surface = nullptr;
     xdg_toplevel* toplevel = nullptr;
     int configured_width = 0, configured_height = 0;
@@ -48,6 +58,8 @@ struct Client {
     wl_compositor* compositor = nullptr;
     wl_shm* shm = nullptr;
     xdg_wm_base* shell = nullptr;
+    wp_viewporter* viewporter = nullptr;
+    bool device_pixels = false;
     std::vector<std::unique_ptr<Output>> outputs;
     bool announced = false;
     bool redrawn = false;  // the redrawn block is shown
@@ -67,10 +79,14 @@ wl_buffer* pattern_buffer(Client& client, const Output& output, int width, int h
     void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (mapped == MAP_FAILED) fail("cannot map the shared memory");
     auto* pixels = static_cast<uint32_t*>(mapped);
+    // Numbered as the compositor announced them, which stays when they move.
+    int monitor = 0;
+    while (client.outputs[monitor].get() != output.shown_on) ++monitor;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             pixels[static_cast<std::size_t>(y) * width + x] =
-                wayland_pattern::rgb_at(output.x + x, output.y + y, client.redrawn);
+                client.device_pixels ? wayland_pattern::device_rgb(monitor, x, y)
+                                     : wayland_pattern::rgb_at(output.x + x, output.y + y, client.redrawn);
     munmap(mapped, size);
     wl_shm_pool* pool = wl_shm_create_pool(client.shm, fd, static_cast<int32_t>(size));
     wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
@@ -101,22 +117,44 @@ void toplevel_capabilities(void*, xdg_toplevel*, wl_array*) {}
 const xdg_toplevel_listener kToplevelListener{toplevel_configure, toplevel_close, toplevel_configure_bounds,
                                               toplevel_capabilities};
 
-// xdg_surface: the compositor has settled the size; draw at it. A size of 0
-// leaves it to us, and fullscreen means the output's mode then.
-void surface_configure(void* data, xdg_surface* shell_surface, uint32_t serial) {
-    Output& output = *static_cast<Output*>(data);
-    xdg_surface_ack_configure(shell_surface, serial);
-    const int width = output.configured_width > 0 ? output.configured_width : output.width;
-    const int height = output.configured_height > 0 ? output.configured_height : output.height;
+// At the size the compositor settled. A size of 0 leaves it to us, and
+// fullscreen means the output's mode then.
+void draw(Output& output) {
+    int width = output.configured_width > 0 ? output.configured_width : output.width;
+    int height = output.configured_height > 0 ? output.configured_height : output.height;
+    if (output.viewport) {
+        wp_viewport_set_destination(output.viewport, width, height);
+        width = output.shown_on->width;
+        height = output.shown_on->height;
+    }
     if (output.buffer) wl_buffer_destroy(output.buffer);
     output.buffer = pattern_buffer(*output.client, output, width, height);
     wl_surface_attach(output.surface, output.buffer, 0, 0);
-    wl_surface_damage(output.surface, 0, 0, width, height);
+    wl_surface_damage_buffer(output.surface, 0, 0, width, height);
     wl_surface_commit(output.surface);
+}
+
+// xdg_surface: the compositor has settled the size.
+void surface_configure(void* data, xdg_surface* shell_surface, uint32_t serial) {
+    Output& output = *static_cast<Output*>(data);
+    xdg_surface_ack_configure(shell_surface, serial);
+    draw(output);
     output.drawn = true;
     announce_when_all_drawn(*output.client);
 }
 const xdg_surface_listener kSurfaceListener{surface_configure};
+
+// wl_surface: with its own device pixels, a surface moved to another output shows that one's.
+void surface_enter(void* data, wl_surface*, wl_output* entered) {
+    Output& output = *static_cast<Output*>(data);
+    for (const auto& other : output.client->outputs)
+        if (other->output == entered && other.get() != output.shown_on) {
+            output.shown_on = other.get();
+            if (output.drawn && output.viewport) draw(output);
+        }
+}
+void surface_leave(void*, wl_surface*, wl_output*) {}
+const wl_surface_listener kWlSurfaceListener{surface_enter, surface_leave};
 
 // A new buffer for every output the block lies on, only the block damaged.
 void toggle_redrawn_block(Client& client) {
@@ -137,6 +175,8 @@ void toggle_redrawn_block(Client& client) {
 
 void show_on(Client& client, Output& output) {
     output.surface = wl_compositor_create_surface(client.compositor);
+    wl_surface_add_listener(output.surface, &kWlSurfaceListener, &output);
+    if (client.device_pixels) output.viewport = wp_viewporter_get_viewport(client.viewporter, output.surface);
     output.shell_surface = xdg_wm_base_get_xdg_surface(client.shell, output.surface);
     xdg_surface_add_listener(output.shell_surface, &kSurfaceListener, &output);
     output.toplevel = xdg_surface_get_toplevel(output.shell_surface);
@@ -182,6 +222,8 @@ void global_added(void* data, wl_registry* registry, uint32_t name, const char* 
     } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
         client->shell = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
         xdg_wm_base_add_listener(client->shell, &kShellListener, nullptr);
+    } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
+        client->viewporter = static_cast<wp_viewporter*>(wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
         auto output = std::make_unique<Output>();
         output->client = client;
@@ -196,14 +238,17 @@ const wl_registry_listener kRegistryListener{global_added, global_removed};
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     Client client;
+    client.device_pixels = argc == 2 && std::strcmp(argv[1], "--device-pixels") == 0;
+    if (argc > 1 && !client.device_pixels) fail("usage: pattern_client [--device-pixels]");
     client.display = wl_display_connect(nullptr);
     if (!client.display) fail("cannot connect to the Wayland display (WAYLAND_DISPLAY)");
     wl_registry* registry = wl_display_get_registry(client.display);
     wl_registry_add_listener(registry, &kRegistryListener, &client);
     wl_display_roundtrip(client.display);  // the globals
     if (!client.compositor || !client.shm || !client.shell) fail("the compositor lacks wl_compositor, wl_shm or xdg_wm_base");
+    if (client.device_pixels && !client.viewporter) fail("the compositor lacks wp_viewporter");
     if (client.outputs.empty()) fail("no output");
     wl_display_roundtrip(client.display);  // each output's description
     for (auto& output : client.outputs) {

@@ -4,11 +4,15 @@
 # frontend with a backend that grants screen casts at once, a pointer driver
 # and a native client showing a known picture on every monitor.
 #
-#   session.sh start STATE_DIR --pattern-client PATH [--two-monitors]
+#   session.sh start STATE_DIR --pattern-client PATH [--two-monitors | --scaled MODE]
 #   session.sh stop  STATE_DIR
 #
 # One 1024x768 virtual monitor, or two side by side with the right one made
-# primary, so that the left one lies at negative X measured from it.
+# primary, so that the left one lies at negative X measured from it. Or, with
+# --scaled, a 1920x1200 monitor, primary and scaled, with a 1024x768 one at
+# scale 1 right of it, each showing its own device pixels: MODE physical is
+# GNOME's default layout (in device pixels) with scale 2, MODE logical its
+# logical layout (the experimental scale-monitor-framebuffer) with 1.5.
 #
 # start leaves in STATE_DIR:
 #   env           NAME=value lines: the environment of a program on this desktop
@@ -17,6 +21,7 @@
 #   grants.log    one line per SelectSources the backend saw: "new" or "restored"
 #   portal.name   the backend's bus name; org.deviv.Test.StopCasts on its
 #                 /org/deviv/Test stops the casts as a user stopping the sharing
+#   layout        with --scaled, the monitors as laid out (scaled_monitors.py's arguments)
 #   pids          what it started; stop ends exactly those processes
 # Everything else it starts with (HOME, XDG_*_HOME, XDG_RUNTIME_DIR) lies in
 # STATE_DIR too, so nothing of the real user's is read or written.
@@ -26,7 +31,7 @@
 set -eu
 
 usage() {
-    echo "usage: $0 start STATE_DIR --pattern-client PATH [--two-monitors] | stop STATE_DIR" >&2
+    echo "usage: $0 start STATE_DIR --pattern-client PATH [--two-monitors | --scaled physical|logical] | stop STATE_DIR" >&2
     exit 2
 }
 
@@ -37,10 +42,13 @@ shift 2
 
 here=$(cd "$(dirname "$0")" && pwd)
 monitors=1
+scaled=
 pattern_client=
 while [ $# -gt 0 ]; do
     case $1 in
         --two-monitors) monitors=2 ;;
+        --scaled) [ $# -ge 2 ] || usage; scaled=$2; monitors=2; shift
+            case $scaled in physical|logical) ;; *) usage ;; esac ;;
         --pattern-client) [ $# -ge 2 ] || usage; pattern_client=$2; shift ;;
         *) usage ;;
     esac
@@ -78,6 +86,10 @@ xwayland_answers() {
     DISPLAY=$display XAUTHORITY=$xauthority xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
+xwayland_root_is() {  # WIDTHxHEIGHT
+    DISPLAY=$display XAUTHORITY=$xauthority xdpyinfo 2>/dev/null | grep -q "dimensions: *$1 pixels"
+}
+
 xwayland_primary_on_right() {  # the right one of two 1024-wide monitors
     DISPLAY=$display XAUTHORITY=$xauthority xrandr --listmonitors 2>/dev/null | grep '\*' | grep -q '+1024+0 '
 }
@@ -88,7 +100,7 @@ case $action in
         mkdir -p "$state"
         stop_session  # leftovers of an interrupted run
         rm -rf "$state/runtime" "$state/home" "$state/portals"
-        rm -f "$state"/*.log "$state"/*.address "$state"/*.pid "$state"/*.conf "$state/pointer.sock"
+        rm -f "$state"/*.log "$state"/*.address "$state"/*.pid "$state"/*.conf "$state/pointer.sock" "$state/layout"
         : > "$state/grants.log"
         mkdir -p "$state/home" "$state/portals"
         mkdir -m 0700 "$state/runtime"
@@ -108,6 +120,13 @@ case $action in
         export XDG_STATE_HOME="$HOME/.local/state" XDG_CACHE_HOME="$HOME/.cache"
         export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
         mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_CACHE_HOME"
+        if [ "$scaled" = logical ]; then
+            # Read by mutter as it starts: fractional scales, in a logical layout.
+            export GSETTINGS_BACKEND=keyfile
+            mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings"
+            printf '[org/gnome/mutter]\nexperimental-features=['"'"'scale-monitor-framebuffer'"'"']\n' \
+                > "$XDG_CONFIG_HOME/glib-2.0/settings/keyfile"
+        fi
 
         start_bus bus || fail "dbus-daemon did not start"
         start_bus emptybus || fail "dbus-daemon did not start"
@@ -119,8 +138,12 @@ case $action in
         start wireplumber wireplumber.log wireplumber
         wait_for 100 wireplumber_running || fail "WirePlumber did not start"
 
-        set -- --virtual-monitor 1024x768
-        [ $monitors = 1 ] || set -- "$@" --virtual-monitor 1024x768
+        if [ -n "$scaled" ]; then
+            set -- --virtual-monitor 1920x1200 --virtual-monitor 1024x768
+        else
+            set -- --virtual-monitor 1024x768
+            [ $monitors = 1 ] || set -- "$@" --virtual-monitor 1024x768
+        fi
         start mutter mutter.log mutter --headless --wayland --wayland-display=wayland-deviv "$@"
         wait_for 200 xwayland_answers || fail "mutter and its Xwayland did not start"
         wait_for 100 has_owner org.gnome.Mutter.ScreenCast || fail "mutter's screen cast is not on the bus"
@@ -129,7 +152,20 @@ case $action in
         for xwayland in $(ps -o pid= --ppid "$mutter_pid" -o comm= | sed -n 's/^ *\([0-9]*\) Xwayland$/\1/p'); do
             remember "$xwayland" Xwayland
         done
-        if [ $monitors = 2 ]; then
+        # Before the pointer driver's session, which a new layout would end.
+        if [ -n "$scaled" ]; then
+            if [ "$scaled" = physical ]; then
+                echo "Meta-0:2:0:0:primary Meta-1:1:1920:0" > "$state/layout"
+                root=2944x1200
+            else
+                echo "Meta-0:1.5:0:0:primary Meta-1:1:1280:0" > "$state/layout"
+                root=2304x800
+            fi
+            # shellcheck disable=SC2046 # one argument a monitor
+            /usr/bin/python3 "$here/scaled_monitors.py" $(cat "$state/layout") > "$state/monitors.txt" 2>&1 ||
+                fail "mutter did not take the scaled monitor layout"
+            wait_for 100 xwayland_root_is $root || fail "Xwayland does not show the scaled layout"
+        elif [ $monitors = 2 ]; then
             /usr/bin/python3 "$here/primary_right.py" > "$state/monitors.txt" 2>&1 ||
                 fail "mutter did not take the monitor layout"
             wait_for 100 xwayland_primary_on_right || fail "Xwayland does not show the right monitor as primary"
@@ -153,7 +189,8 @@ EOF
         start pointer.py pointer.log /usr/bin/python3 "$here/pointer.py" --listen "$state/pointer.sock"
         wait_for 100 says_ready pointer.log || fail "the pointer driver did not start"
         # Native Wayland only: no X display to fall back to.
-        start "$(basename "$pattern_client")" pattern.log env WAYLAND_DISPLAY=wayland-deviv "$pattern_client"
+        start "$(basename "$pattern_client")" pattern.log env WAYLAND_DISPLAY=wayland-deviv "$pattern_client" \
+            ${scaled:+--device-pixels}
         wait_for 100 says_ready pattern.log || fail "the pattern client did not show its picture"
 
         echo "$portal_name" > "$state/portal.name"

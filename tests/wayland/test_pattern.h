@@ -48,4 +48,16 @@ constexpr uint32_t rgb_at(int x, int y, bool redrawn = false) {
     return gradient(x, y);
 }
 
+// On the desktops of scaled monitors each monitor shows a picture of its own
+// device pixels, the monitors numbered in the order the compositor announces
+// them (mutter's: by connector name), wherever they lie: red the column and
+// green the row within a 256-pixel tile, blue the monitor and the tile (up
+// to 2048x2048 device pixels, three monitors), so that no two device pixels
+// of the desktop share a colour, and none is black as off the screen.
+constexpr uint32_t device_rgb(int monitor, int x, int y) {
+    const uint32_t tile = static_cast<uint32_t>((x >> 8) * 8 + (y >> 8));
+    return static_cast<uint32_t>(x & 0xFF) << 16 | static_cast<uint32_t>(y & 0xFF) << 8 |
+           (1 + static_cast<uint32_t>(monitor) * 64 + tile);
+}
+
 }  // namespace wayland_pattern

@@ -51,6 +51,13 @@ void WaylandDesktop::move_pointer(Point p) const {
     m_pointer = p;
 }
 
+void WaylandDesktop::move_to_device_pixel(int monitor, int x, int y) const {
+    command("pixel " + std::to_string(monitor) + " " + std::to_string(x) + " " + std::to_string(y));
+    m_pointer = {-1, -1};
+}
+
+void WaylandDesktop::lay_out(const std::string& monitors) const { command("layout " + monitors); }
+
 Point WaylandDesktop::pointer() const { return m_pointer; }
 
 void WaylandDesktop::key(unsigned keycode, bool press) const {

@@ -27,6 +27,12 @@ public:
     void read_from(std::vector<::Window> windows) { m_read_from = std::move(windows); }
 
     void move_pointer(x11test::Point root_point) const override;
+    // The pointer's hot spot into a device pixel of a monitor, numbered by
+    // connector name; pointer() is then unknown (a scaled monitor's device
+    // pixels have no X11 point of their own).
+    void move_to_device_pixel(int monitor, int x, int y) const;
+    // Lays the monitors out anew, as scaled_monitors.py's arguments say.
+    void lay_out(const std::string& monitors) const;
     // Where the pointer was last sent: Xwayland knows it only over its own windows.
     x11test::Point pointer() const override;
     // Waits until Xwayland has the pointer there, which it has only once mutter

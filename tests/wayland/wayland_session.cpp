@@ -52,6 +52,13 @@ std::string Session::value(const std::string& name) const {
     return {};
 }
 
+std::string Session::layout() const {
+    std::ifstream file(m_folder + "/layout");
+    std::string line;
+    std::getline(file, line);
+    return line;
+}
+
 std::vector<std::string> Session::grants() const { return lines_of(m_folder + "/grants.log"); }
 
 x11test::Output Session::call_backend(const std::vector<std::string>& method_and_arguments) const {

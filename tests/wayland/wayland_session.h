@@ -27,6 +27,10 @@ public:
 
     std::string pointer_socket() const { return m_folder + "/pointer.sock"; }
 
+    // The monitors as session.sh laid them out (scaled_monitors.py's
+    // arguments); empty where it kept mutter's own layout.
+    std::string layout() const;
+
     // What the portal backend logged, one SelectSources a line: "new" or "restored".
     std::vector<std::string> grants() const;
 

@@ -33,7 +33,8 @@ Desktop::Desktop(::Display* display) : m_display(display), m_root(DefaultRootWin
     const ErrorTrap trap(display);
     int error_base = 0;
     if (XRRQueryExtension(display, &m_randr_event_base, &error_base))
-        XRRSelectInput(display, m_root, RRScreenChangeNotifyMask);
+        // A monitor moved or resized within the same root changes only a CRTC.
+        XRRSelectInput(display, m_root, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask);
     else
         m_randr_event_base = -1;
     read_monitors();
@@ -41,17 +42,24 @@ Desktop::Desktop(::Display* display) : m_display(display), m_root(DefaultRootWin
 
 void Desktop::read_monitors() {
     m_origin = {};
+    m_monitors.clear();
     if (m_randr_event_base < 0) return;
     int count = 0;
     XRRMonitorInfo* monitors = XRRGetMonitors(m_display, m_root, True, &count);
-    for (int i = 0; i < count; ++i)
-        if (monitors[i].primary) m_origin = {monitors[i].x, monitors[i].y};
+    for (int i = 0; i < count; ++i) {
+        const XRRMonitorInfo& monitor = monitors[i];
+        if (monitor.primary) m_origin = {monitor.x, monitor.y};
+        m_monitors.push_back({monitor.name, monitor.x, monitor.y, monitor.width, monitor.height});
+    }
     if (monitors) XRRFreeMonitors(monitors);
 }
 
 bool Desktop::take_event(XEvent& event) {
-    if (m_randr_event_base < 0 || event.type != m_randr_event_base + RRScreenChangeNotify) return false;
-    XRRUpdateConfiguration(&event);  // keeps DisplayWidth/Height current
+    if (m_randr_event_base < 0) return false;
+    if (event.type == m_randr_event_base + RRScreenChangeNotify)
+        XRRUpdateConfiguration(&event);  // keeps DisplayWidth/Height current
+    else if (event.type != m_randr_event_base + RRNotify)
+        return false;
     const ErrorTrap trap(m_display);
     read_monitors();
     return true;

@@ -21,6 +21,12 @@ struct Point {
     int32_t x = 0, y = 0;
 };
 
+// A RandR monitor: its name (an atom) and where it lies on the root.
+struct Monitor {
+    unsigned long name = 0;
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
 // Left, right, top and bottom, as _NET_FRAME_EXTENTS lists them.
 struct Extents {
     int32_t left = 0, right = 0, top = 0, bottom = 0;
@@ -40,6 +46,8 @@ public:
     ::Display* display() const { return m_display; }
     ::Window root() const { return m_root; }
     Point primary_origin() const { return m_origin; }
+    // The active monitors as the last layout change left them.
+    const std::vector<Monitor>& monitors() const { return m_monitors; }
 
     // Takes the monitor layout changes from the event stream; false for
     // events that are not about them.
@@ -76,6 +84,7 @@ private:
     ::Display* m_display;
     ::Window m_root;
     Point m_origin;
+    std::vector<Monitor> m_monitors;
     int m_randr_event_base = -1;
     std::unordered_map<::Window, Extents> m_answers;  // before mapping
     enum class Prediction { Unknown, Failed, Known } m_prediction = Prediction::Unknown;

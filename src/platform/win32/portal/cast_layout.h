@@ -1,7 +1,8 @@
-// The cast monitors placed on the screen's coordinates: where the pointer is,
-// and the screen as a source of reads. The pictures come through an interface,
-// so that layouts with monitors left of and above the primary can be checked
-// without a compositor.
+// The cast monitors placed on the screen's coordinates: where each monitor's
+// device pixels lie, where the pointer is, and the screen as a source of
+// reads. Plain functions and an interface for the pictures, so that layouts
+// (monitors left of and above the primary, scaled ones beside unscaled ones)
+// can be checked without a compositor.
 #pragma once
 
 #include <functional>
@@ -29,6 +30,24 @@ public:
     // (none came yet, or the stream ended).
     virtual bool read(std::size_t stream, const std::function<void(const Frame&)>& reader) const = 0;
 };
+
+// A cast monitor as the compositor lays it out, in its layout units (device
+// pixels in GNOME's default layout, logical pixels where monitors are scaled
+// in the layout), and the size of its picture in device pixels: 0 before
+// PipeWire has agreed one.
+struct CastMonitor {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    int32_t picture_width = 0, picture_height = 0;
+};
+
+// Where each monitor's top-left device pixel lies on the screen's
+// coordinates. The layout, from the primary monitor's top-left, is enlarged
+// by the largest scale (picture over layout size, along each axis) of any
+// monitor, 1 when none is larger, and rounded down; each monitor's device
+// pixels count on from there. So no two device pixels share coordinates, and
+// where every monitor's picture is its layout size, coordinates are the
+// layout's, as X11 shows them.
+std::vector<win32::POINT> device_origins(const std::vector<CastMonitor>& monitors, win32::POINT primary);
 
 // From the newest report of any stream, each stream's monitor at the given
 // top-left; false before the first.

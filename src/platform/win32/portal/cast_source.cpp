@@ -5,10 +5,13 @@
 
 namespace portal {
 
-CastSource::CastSource(win32::EventLoop& loop, Hooks hooks)
-    : m_loop(loop), m_hooks(std::move(hooks)),
-      m_request(std::make_unique<ScreenCastRequest>([this](const Granted& granted) { this->granted(granted); },
-                                                    [this](const Refusal& refusal) { refused(refusal); })) {}
+CastSource::CastSource(win32::EventLoop& loop, Hooks hooks) : m_loop(loop), m_hooks(std::move(hooks)) { ask(false); }
+
+void CastSource::ask(bool again) {
+    m_asked_again = again;
+    m_request = std::make_unique<ScreenCastRequest>([this](const Granted& granted) { this->granted(granted); },
+                                                    [this](const Refusal& refusal) { refused(refusal); }, again);
+}
 
 CastSource::~CastSource() {
     if (m_streams) m_loop.unwatch(m_streams->news_fd());
@@ -23,13 +26,28 @@ void CastSource::granted(const Granted& granted) {
         refused({"PipeWire, which carries the screen cast, could not be reached"});
         return;
     }
-    for (const CastStream& stream : granted.streams) m_positions.push_back({stream.x, stream.y});
+    m_granted = granted.streams;
+    m_names.clear();
+    const Layout layout = m_hooks.layout();
+    m_layout_granted = layout;
+    for (const CastStream& stream : m_granted) {
+        std::optional<unsigned long> name;
+        for (const Monitor& m : layout.monitors)
+            if (m.x == stream.x && m.y == stream.y && m.width == stream.width && m.height == stream.height) name = m.name;
+        m_names.push_back(name);
+    }
     m_loop.watch(m_streams->news_fd(), [this] { take_news(); });
-    // The user stopped the sharing: that is an answer, not asked again.
+    // The sharing stopped: by the user, an answer, not asked again; see end().
     m_request->when_closed([this] { end(); });
 }
 
-void CastSource::refused(const Refusal& refusal) { m_hooks.refused(refusal.reason); }
+void CastSource::refused(const Refusal& refusal) {
+    // Asked again without the user: the cast has ended as far as the user knows.
+    if (m_asked_again)
+        m_hooks.ended();
+    else
+        m_hooks.refused(refusal.reason);
+}
 
 void CastSource::take_news() {
     if (!m_streams || !m_streams->take_news()) return;
@@ -50,14 +68,31 @@ void CastSource::end() {
     m_streams.reset();
     m_pointer.reset();
     m_request->close_session();
+    // GNOME stops every cast on a new layout; a user who stops it changes none.
+    if (m_hooks.layout() != m_layout_granted) {
+        // Called from the request's own signal: it goes once that returns.
+        m_request.release()->deleteLater();
+        ask(true);
+        return;
+    }
     m_hooks.ended();
 }
 
 std::vector<win32::POINT> CastSource::origins() const {
-    const win32::POINT primary = m_hooks.primary_origin();
-    std::vector<win32::POINT> origins;
-    for (const win32::POINT& position : m_positions) origins.push_back({position.x - primary.x, position.y - primary.y});
-    return origins;
+    const Layout layout = m_hooks.layout();
+    std::vector<CastMonitor> monitors;
+    for (std::size_t i = 0; i < m_granted.size(); ++i) {
+        const PictureSize picture = m_streams->picture_size(i);
+        // Where Xwayland does not show the monitor, the portal's word holds;
+        // without a size there, the monitor is taken as unscaled.
+        const CastStream& granted = m_granted[i];
+        CastMonitor monitor{granted.x, granted.y, granted.width, granted.height, picture.width, picture.height};
+        if (granted.width <= 0 || granted.height <= 0) monitor.width = picture.width, monitor.height = picture.height;
+        for (const Monitor& m : layout.monitors)
+            if (m_names[i] == m.name) monitor = {m.x, m.y, m.width, m.height, picture.width, picture.height};
+        monitors.push_back(monitor);
+    }
+    return device_origins(monitors, {layout.primary_x, layout.primary_y});
 }
 
 bool CastSource::cursor(win32::POINT* point) {

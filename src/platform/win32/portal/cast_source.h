@@ -6,20 +6,26 @@
 // StretchBlt) come from here instead; windows, keys, the topmost band and the
 // clipboard stay on X11.
 //
-// Coordinates are the X11 backend's: from the primary monitor's top-left (the
-// primary as Xwayland's RandR names it, handed in), each stream's pixels
-// placed at its monitor's position in the compositor's layout. A stream pixel
-// is a device pixel, so on a scaled monitor the readouts name device pixels as
-// on X11.
+// Coordinates count device pixels from the primary monitor's top-left, each
+// monitor placed by device_origins (cast_layout.h); where every monitor has
+// scale 1, or the layout is in device pixels, they are the X11 backend's. The
+// layout is taken live: each monitor's place and size from Xwayland's RandR
+// (handed in, the monitor matched once by the place and size the portal
+// gave), and its picture's size from PipeWire, so a monitor moved or resized
+// while the cast runs shifts no coordinate of the others. GNOME ends the
+// cast whenever the monitors are laid out anew: a cast that ends on another
+// layout than it started on is asked for again, with the kept permission
+// alone, so that no dialog comes up.
 //
 // A change feed by nature: PipeWire brings a buffer when the screen or the
 // pointer changed, and only then is the program told. The pointer is taken
 // when it is told, so every read until the next news sees the same place.
 //
-// Not implemented: DMA buffers (they need a GPU to read), monitors added after
-// the start (the permission names the monitors there were), and the crop and
-// damage metadata compositors may send. Never done: asking again once the
-// user has stopped the sharing.
+// Not implemented: DMA buffers (they need a GPU to read), and the crop and
+// damage metadata compositors may send. Never done: casting a monitor added
+// after the start (GNOME would ask the user again: its pixels are unreadable
+// until the program starts again), and asking again once the user has stopped
+// the sharing.
 #pragma once
 
 #include <functional>
@@ -29,6 +35,7 @@
 #include <vector>
 
 #include "platform/win32/portal/cast_streams.h"
+#include "platform/win32/portal/portal_answers.h"
 #include "platform/win32/screen_source.h"
 
 namespace portal {
@@ -39,9 +46,21 @@ class ScreenCastRequest;
 
 class CastSource : public win32::ScreenSource {
 public:
+    // The compositor's layout as Xwayland shows it, in its units.
+    struct Monitor {
+        unsigned long name = 0;  // the same for a monitor as long as it is there
+        int32_t x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const Monitor&) const = default;
+    };
+    struct Layout {
+        int32_t primary_x = 0, primary_y = 0;
+        std::vector<Monitor> monitors;
+        bool operator==(const Layout&) const = default;
+    };
+
     struct Hooks {
-        std::function<win32::POINT()> primary_origin;  // in the compositor's layout
-        std::function<void()> changed;                 // a picture or the pointer came
+        std::function<Layout()> layout;
+        std::function<void()> changed;  // a picture or the pointer came
         std::function<void(const std::string& reason)> refused;
         std::function<void()> ended;  // the cast had run and stopped
     };
@@ -58,10 +77,12 @@ public:
     win32::HDC context() override;
 
 private:
+    // `again`: after a cast ended on a new layout.
+    void ask(bool again);
     void granted(const Granted& granted);
     void refused(const Refusal& refusal);
     void take_news();
-    // Each stream's monitor from the primary's top-left.
+    // Each stream's monitor, its top-left device pixel from the primary's.
     std::vector<win32::POINT> origins() const;
     void end();
 
@@ -69,8 +90,11 @@ private:
     Hooks m_hooks;
     std::unique_ptr<ScreenCastRequest> m_request;
     std::shared_ptr<CastStreams> m_streams;  // shared with the contexts that read it
-    std::vector<win32::POINT> m_positions;   // each stream's monitor in the compositor's layout
-    std::optional<win32::POINT> m_pointer;   // as last told
+    bool m_asked_again = false;
+    Layout m_layout_granted;                            // as the cast started
+    std::vector<CastStream> m_granted;                  // each stream's monitor as the portal placed it
+    std::vector<std::optional<unsigned long>> m_names;  // and as Xwayland names it, where found
+    std::optional<win32::POINT> m_pointer;              // as last told
 };
 
 }  // namespace portal

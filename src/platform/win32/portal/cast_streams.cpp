@@ -42,6 +42,7 @@ struct CastStreams::Stream {
     pw_buffer* held = nullptr;  // the newest picture's buffer, kept from the compositor
     Frame frame;                // what it holds
     CursorReport cursor;
+    PictureSize agreed_size;  // of the pictures, as the format says
     bool ended = false;
 
     void end() {
@@ -139,6 +140,11 @@ struct CastStreams::Stream {
         layout = pixel_layout(info.format);
         width = static_cast<int32_t>(info.size.width);
         height = static_cast<int32_t>(info.size.height);
+        {
+            const std::lock_guard lock(mutex);
+            agreed_size = {width, height};
+        }
+        owner->tell_news();  // the monitor may have been resized: its place is worked out again
 
         uint8_t bytes[1024];
         spa_pod_builder builder = SPA_POD_BUILDER_INIT(bytes, sizeof bytes);
@@ -302,6 +308,12 @@ CursorReport CastStreams::cursor(std::size_t stream) const {
     const Stream& s = *m_streams.at(stream);
     const std::lock_guard lock(s.mutex);
     return s.cursor;
+}
+
+PictureSize CastStreams::picture_size(std::size_t stream) const {
+    const Stream& s = *m_streams.at(stream);
+    const std::lock_guard lock(s.mutex);
+    return s.agreed_size;
 }
 
 bool CastStreams::ended() const {

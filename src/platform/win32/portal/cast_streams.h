@@ -21,6 +21,11 @@ struct pw_registry;
 
 namespace portal {
 
+// In device pixels.
+struct PictureSize {
+    int32_t width = 0, height = 0;
+};
+
 class CastStreams : public Pictures {
 public:
     // Consumes the nodes through the remote whose connection fd it takes over.
@@ -33,10 +38,15 @@ public:
     std::size_t count() const { return m_streams.size(); }
     bool read(std::size_t stream, const std::function<void(const Frame&)>& reader) const override;
     CursorReport cursor(std::size_t stream) const;
+    // The size of the stream's pictures in device pixels as last agreed with
+    // the compositor, which agrees a new one when its monitor is resized;
+    // 0x0 before.
+    PictureSize picture_size(std::size_t stream) const;
     // Every stream has ended: its node went away, or the connection broke.
     bool ended() const;
-    // Readable once a picture or a pointer position has come, or a stream
-    // has ended, since the last take_news(), which says whether any had.
+    // Readable once a picture, a pointer position or a picture size has come,
+    // or a stream has ended, since the last take_news(), which says whether
+    // any had.
     int news_fd() const { return m_news; }
     bool take_news() const;
 

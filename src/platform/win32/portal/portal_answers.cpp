@@ -14,12 +14,15 @@ std::optional<uint32_t> flags(const QVariantMap& map, const QString& key) {
     return map.value(key).toUInt();
 }
 
-bool read_position(const QVariant& value, CastStream& stream) {
+// A pair of signed numbers, where given: a position or a size.
+bool read_pair(const QVariantMap& properties, const QString& key, int32_t& first, int32_t& second) {
+    const QVariant value = properties.value(key);
+    if (!value.isValid()) return true;
     if (signature_of(value) != QLatin1String("(ii)")) return false;
-    const auto position = value.value<QDBusArgument>();
-    position.beginStructure();
-    position >> stream.x >> stream.y;
-    position.endStructure();
+    const auto pair = value.value<QDBusArgument>();
+    pair.beginStructure();
+    pair >> first >> second;
+    pair.endStructure();
     return true;
 }
 
@@ -65,8 +68,9 @@ std::optional<Started> started_of(const QVariantMap& results) {
         list.beginStructure();
         list >> stream.node >> properties;
         list.endStructure();
-        const QVariant position = properties.value(QStringLiteral("position"));
-        if (position.isValid() && !read_position(position, stream)) return std::nullopt;
+        if (!read_pair(properties, QStringLiteral("position"), stream.x, stream.y) ||
+            !read_pair(properties, QStringLiteral("size"), stream.width, stream.height))
+            return std::nullopt;
         started.streams.push_back(stream);
     }
     list.endArray();

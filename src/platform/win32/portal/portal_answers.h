@@ -30,14 +30,15 @@ std::optional<Offered> offered_of(const QVariantMap& properties);
 // it, or the same as a string, as xdg-desktop-portal 1.16 sends it.
 std::optional<QString> session_handle_of(const QVariantMap& results);
 
-// A monitor's stream, placed in the compositor's layout.
+// A monitor's stream, placed in the compositor's layout and in its units.
 struct CastStream {
     uint32_t node = 0;
     int32_t x = 0, y = 0;
+    int32_t width = 0, height = 0;  // 0: not given
 };
 
 // What Start gave: the streams (a single monitor may come without a
-// position: it is the whole layout) and the token that restores this
+// position or size: it is the whole layout) and the token that restores this
 // permission at the next start, where the portal keeps one.
 struct Started {
     std::vector<CastStream> streams;

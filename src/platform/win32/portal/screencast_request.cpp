@@ -34,13 +34,20 @@ QDBusMessage portal_call(const QString& interface, const QString& method) {
 
 }  // namespace
 
-ScreenCastRequest::ScreenCastRequest(Done done, Failed failed)
-    : m_done(std::move(done)), m_failed(std::move(failed)), m_token(read_restore_token()) {
+ScreenCastRequest::ScreenCastRequest(Done done, Failed failed, bool restore_only)
+    : m_done(std::move(done)), m_failed(std::move(failed)), m_token(read_restore_token()),
+      m_restore_only(restore_only) {
     QDBusConnection bus = QDBusConnection::sessionBus();
+    // Answered from the event loop like every other outcome.
+    const auto refuse_later = [this](const char* reason) {
+        QMetaObject::invokeMethod(this, [this, reason] { refuse(reason); }, Qt::QueuedConnection);
+    };
     if (!bus.isConnected()) {
-        // Answered from the event loop like every other outcome.
-        QMetaObject::invokeMethod(this, [this] { refuse("there is no session bus to reach a portal through"); },
-                                  Qt::QueuedConnection);
+        refuse_later("there is no session bus to reach a portal through");
+        return;
+    }
+    if (m_restore_only && !m_token) {
+        refuse_later("no permission is kept");
         return;
     }
     // Whether there is a ScreenCast portal at all (a frontend without a
@@ -117,7 +124,7 @@ void ScreenCastRequest::on_response(uint response, const QVariantMap& results) {
     }
     if (response != 0) {
         // A remembered permission the portal no longer honours: ask once afresh.
-        if (m_token && m_step != Step::CreateSession) {
+        if (m_token && m_step != Step::CreateSession && !m_restore_only) {
             forget_restore_token();
             m_token.reset();
             close_session();

@@ -37,8 +37,10 @@ public:
     using Done = std::function<void(const Granted&)>;
     using Failed = std::function<void(const Refusal&)>;
 
-    // Starts at once; exactly one of the two is called, later, from the event loop.
-    ScreenCastRequest(Done done, Failed failed);
+    // Starts at once; exactly one of the two is called, later, from the event
+    // loop. `restore_only`: with the kept permission alone, never asking
+    // afresh, refused when there is none or the portal no longer honours it.
+    ScreenCastRequest(Done done, Failed failed, bool restore_only = false);
 
     // Called when the portal closes the session (the user stopped the sharing).
     void when_closed(std::function<void()> closed) { m_closed = std::move(closed); }
@@ -71,6 +73,7 @@ private:
     QString m_session;
     std::optional<std::string> m_token;
     int m_next_token = 0;
+    bool m_restore_only = false;
     bool m_finished = false;
 };
 

@@ -34,7 +34,13 @@ Screen::Screen(x11::Connection& x, win32::EventLoop& loop, win32::ScreenListener
         portal::CastSource::Hooks{
             // Xwayland's root is the compositor's layout, so its primary
             // monitor is where every coordinate counts from, as on X11.
-            .primary_origin = [this] { return win32::POINT{m_x.origin_x(), m_x.origin_y()}; },
+            .layout =
+                [this] {
+                    portal::CastSource::Layout layout{m_x.origin_x(), m_x.origin_y(), {}};
+                    for (const x11desktop::Monitor& m : m_x.monitors())
+                        layout.monitors.push_back({m.name, m.x, m.y, m.width, m.height});
+                    return layout;
+                },
             .changed = [&listener] { listener.changed(); },
             .refused =
                 [this, &listener](const std::string& reason) {

@@ -44,6 +44,7 @@ public:
 
     int32_t origin_x() const { return m_desktop.primary_origin().x; }
     int32_t origin_y() const { return m_desktop.primary_origin().y; }
+    const std::vector<x11desktop::Monitor>& monitors() const { return m_desktop.monitors(); }
     int32_t root_width() const;
     int32_t root_height() const;
     bool on_root(int32_t root_x, int32_t root_y) const;
