@@ -52,7 +52,9 @@ protected:
     // The other cases find the desktop as it started, however one ends that
     // laid it out anew.
     void TearDown() override {
-        if (relaid_) EXPECT_TRUE(laid_out(session().layout(), start_primary_)) << "the first layout did not come back";
+        if (relaid_) {
+            EXPECT_TRUE(laid_out(session().layout(), start_primary_)) << "the first layout did not come back";
+        }
         WaylandPicker::TearDown();
     }
 
