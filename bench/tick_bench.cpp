@@ -1,5 +1,7 @@
-// One picker tick on the X11 backend next to the bare X round trips it cannot
-// avoid: a tick reads the cursor six times and four single pixels.
+// One picker tick on the X11 backend next to the bare X round trips a tick
+// used to make (six pointer queries and four single pixels). A tick now reads
+// the pointer and its pixel once, and from what it kept while the server has
+// told of no change, as here, where the pointer rests.
 // Run under an X server (bench/run.sh starts one).
 #include <cstdio>
 
