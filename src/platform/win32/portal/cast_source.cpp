@@ -27,6 +27,7 @@ void CastSource::granted(const Granted& granted) {
     m_loop.watch(m_streams->news_fd(), [this] { take_news(); });
     // The user stopped the sharing: that is an answer, not asked again.
     m_request->when_closed([this] { end(); });
+    m_hooks.running();
 }
 
 void CastSource::refused(const Refusal& refusal) { m_hooks.refused(refusal.reason); }
