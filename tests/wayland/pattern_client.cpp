@@ -6,6 +6,8 @@
 // Prints "ready" on standard output once every output has its first frame
 // committed, then serves the compositor until it is ended. SIGUSR1 paints the
 // redrawn block over the pattern, or takes it away again, damaging only it.
+// What its keyboard brings is printed too, a line each: "keyboard enter",
+// "keyboard leave", "key CODE pressed|released".
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -48,6 +50,8 @@ struct Client {
     wl_compositor* compositor = nullptr;
     wl_shm* shm = nullptr;
     xdg_wm_base* shell = nullptr;
+    wl_seat* seat = nullptr;
+    wl_keyboard* keyboard = nullptr;
     std::vector<std::unique_ptr<Output>> outputs;
     bool announced = false;
     bool redrawn = false;  // the redrawn block is shown
@@ -79,12 +83,16 @@ wl_buffer* pattern_buffer(Client& client, const Output& output, int width, int h
     return buffer;
 }
 
+void say(const char* line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
 void announce_when_all_drawn(Client& client) {
     if (client.announced || client.outputs.empty()) return;
     for (const auto& output : client.outputs)
         if (!output->drawn) return;
-    std::printf("ready\n");
-    std::fflush(stdout);
+    say("ready");
     client.announced = true;
 }
 
@@ -169,6 +177,30 @@ void output_description(void*, wl_output*, const char*) {}
 const wl_output_listener kOutputListener{output_geometry, output_mode, output_done, output_scale, output_name,
                                          output_description};
 
+// wl_keyboard: every key that reaches the window is told.
+
+void keyboard_keymap(void*, wl_keyboard*, uint32_t, int32_t fd, uint32_t) { close(fd); }
+void keyboard_enter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) { say("keyboard enter"); }
+void keyboard_leave(void*, wl_keyboard*, uint32_t, wl_surface*) { say("keyboard leave"); }
+void keyboard_key(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
+    std::printf("key %u %s\n", key, state == WL_KEYBOARD_KEY_STATE_PRESSED ? "pressed" : "released");
+    std::fflush(stdout);
+}
+void keyboard_modifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
+void keyboard_repeat_info(void*, wl_keyboard*, int32_t, int32_t) {}
+const wl_keyboard_listener kKeyboardListener{keyboard_keymap, keyboard_enter, keyboard_leave,
+                                             keyboard_key, keyboard_modifiers, keyboard_repeat_info};
+
+void seat_capabilities(void* data, wl_seat* seat, uint32_t capabilities) {
+    auto* client = static_cast<Client*>(data);
+    if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) && !client->keyboard) {
+        client->keyboard = wl_seat_get_keyboard(seat);
+        wl_keyboard_add_listener(client->keyboard, &kKeyboardListener, client);
+    }
+}
+void seat_name(void*, wl_seat*, const char*) {}
+const wl_seat_listener kSeatListener{seat_capabilities, seat_name};
+
 // xdg_wm_base: a client that does not answer is "not responding" to mutter.
 void shell_ping(void*, xdg_wm_base* shell, uint32_t serial) { xdg_wm_base_pong(shell, serial); }
 const xdg_wm_base_listener kShellListener{shell_ping};
@@ -182,6 +214,9 @@ void global_added(void* data, wl_registry* registry, uint32_t name, const char* 
     } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
         client->shell = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
         xdg_wm_base_add_listener(client->shell, &kShellListener, nullptr);
+    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !client->seat) {
+        client->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, version < 4 ? version : 4));
+        wl_seat_add_listener(client->seat, &kSeatListener, client);
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
         auto output = std::make_unique<Output>();
         output->client = client;

@@ -1,14 +1,16 @@
 #!/bin/sh
 # A private Wayland desktop for the wayland tests: a session bus, PipeWire
 # and WirePlumber, mutter headless with its Xwayland, the real portal
-# frontend with a backend that grants screen casts at once, a pointer driver
+# frontend with a backend that grants screen casts at once (and with
+# --shortcuts a second one that grants global shortcuts), a pointer driver
 # and a native client showing a known picture on every monitor.
 #
-#   session.sh start STATE_DIR --pattern-client PATH [--two-monitors]
+#   session.sh start STATE_DIR --pattern-client PATH [--two-monitors] [--shortcuts]
 #   session.sh stop  STATE_DIR
 #
 # One 1024x768 virtual monitor, or two side by side with the right one made
-# primary, so that the left one lies at negative X measured from it.
+# primary, so that the left one lies at negative X measured from it. Without
+# --shortcuts the portal offers no GlobalShortcuts, as on GNOME 43.
 #
 # start leaves in STATE_DIR:
 #   env           NAME=value lines: the environment of a program on this desktop
@@ -17,6 +19,9 @@
 #   grants.log    one line per SelectSources the backend saw: "new" or "restored"
 #   portal.name   the backend's bus name; org.deviv.Test.StopCasts on its
 #                 /org/deviv/Test stops the casts as a user stopping the sharing
+#   shortcuts.name, shortcuts.log  with --shortcuts: the shortcuts backend's
+#                 bus name, and its log of calls (shortcuts_portal.py)
+#   pattern.log   the native client's output, its keyboard's events among them
 #   pids          what it started; stop ends exactly those processes
 # Everything else it starts with (HOME, XDG_*_HOME, XDG_RUNTIME_DIR) lies in
 # STATE_DIR too, so nothing of the real user's is read or written.
@@ -26,7 +31,7 @@
 set -eu
 
 usage() {
-    echo "usage: $0 start STATE_DIR --pattern-client PATH [--two-monitors] | stop STATE_DIR" >&2
+    echo "usage: $0 start STATE_DIR --pattern-client PATH [--two-monitors] [--shortcuts] | stop STATE_DIR" >&2
     exit 2
 }
 
@@ -37,10 +42,12 @@ shift 2
 
 here=$(cd "$(dirname "$0")" && pwd)
 monitors=1
+shortcuts=false
 pattern_client=
 while [ $# -gt 0 ]; do
     case $1 in
         --two-monitors) monitors=2 ;;
+        --shortcuts) shortcuts=true ;;
         --pattern-client) [ $# -ge 2 ] || usage; pattern_client=$2; shift ;;
         *) usage ;;
     esac
@@ -48,13 +55,14 @@ while [ $# -gt 0 ]; do
 done
 
 portal_name=org.freedesktop.impl.portal.desktop.devivtest
+shortcuts_name=org.freedesktop.impl.portal.desktop.devivshortcuts
 desktop_name=devivtest
 
 . "$here/../started_processes.sh"
 
 stop_session() {
     stop_started
-    rm -f "$state/env" "$state/env-noportal" "$state/display"
+    rm -f "$state/env" "$state/env-noportal" "$state/display" "$state/shortcuts.name"
 }
 
 fail() {
@@ -90,6 +98,7 @@ case $action in
         rm -rf "$state/runtime" "$state/home" "$state/portals"
         rm -f "$state"/*.log "$state"/*.address "$state"/*.pid "$state"/*.conf "$state/pointer.sock"
         : > "$state/grants.log"
+        : > "$state/shortcuts.log"
         mkdir -p "$state/home" "$state/portals"
         mkdir -m 0700 "$state/runtime"
 
@@ -146,6 +155,17 @@ DBusName=$portal_name
 Interfaces=org.freedesktop.impl.portal.ScreenCast;
 UseIn=$desktop_name
 EOF
+        if $shortcuts; then
+            start shortcuts_portal shortcuts_portal.log \
+                /usr/bin/python3 "$here/shortcuts_portal.py" "$shortcuts_name" "$state/shortcuts.log"
+            wait_for 100 has_owner "$shortcuts_name" || fail "the test shortcuts backend did not start"
+            cat > "$state/portals/devivshortcuts.portal" <<EOF
+[portal]
+DBusName=$shortcuts_name
+Interfaces=org.freedesktop.impl.portal.GlobalShortcuts;
+UseIn=$desktop_name
+EOF
+        fi
         start xdg-desktop-portal portal.log env XDG_DESKTOP_PORTAL_DIR="$state/portals" \
             XDG_CURRENT_DESKTOP=$desktop_name /usr/libexec/xdg-desktop-portal --replace --verbose
         wait_for 100 has_owner org.freedesktop.portal.Desktop || fail "xdg-desktop-portal did not start"
@@ -157,6 +177,7 @@ EOF
         wait_for 100 says_ready pattern.log || fail "the pattern client did not show its picture"
 
         echo "$portal_name" > "$state/portal.name"
+        if $shortcuts; then echo "$shortcuts_name" > "$state/shortcuts.name"; fi
         common="WAYLAND_DISPLAY=wayland-deviv
 DISPLAY=$display
 XAUTHORITY=$xauthority
