@@ -55,13 +55,29 @@ protected:
         const std::vector<std::vector<std::string>> all = session().shortcut_calls();
         return {all.begin() + static_cast<std::ptrdiff_t>(std::min(calls_before_, all.size())), all.end()};
     }
-    std::vector<std::string> methods_since_start() const {
+    // The path of the session the program made, the first since its start;
+    // empty before it has one.
+    std::string program_session() const {
+        for (const auto& call : calls_since_start())
+            if (call.front() == "CreateSession") return call.at(1);
+        return {};
+    }
+    // The calls in that session: not those of programs that ended before,
+    // nor of other programs.
+    std::vector<std::vector<std::string>> program_calls() const {
+        std::vector<std::vector<std::string>> calls;
+        const std::string ours = program_session();
+        for (const auto& call : calls_since_start())
+            if (!ours.empty() && call.at(1) == ours) calls.push_back(call);
+        return calls;
+    }
+    std::vector<std::string> program_methods() const {
         std::vector<std::string> methods;
-        for (const auto& call : calls_since_start()) methods.push_back(call.front());
+        for (const auto& call : program_calls()) methods.push_back(call.front());
         return methods;
     }
-    bool called_since_start(const std::string& method) const {
-        const std::vector<std::string> methods = methods_since_start();
+    bool program_called(const std::string& method) const {
+        const std::vector<std::string> methods = program_methods();
         return std::find(methods.begin(), methods.end(), method) != methods.end();
     }
 
@@ -70,14 +86,14 @@ protected:
     void end_program_and_its_session() {
         terminate();
         ASSERT_NO_FATAL_FAILURE(expect_exit_with_status_zero());
-        ASSERT_TRUE(wait_until([&] { return called_since_start("Close"); }))
+        ASSERT_TRUE(wait_until([&] { return program_called("Close"); }))
             << "the session was not closed; the backend saw " << ::testing::PrintToString(calls_since_start());
     }
 
     // The program lists the shortcuts as soon as it has its session. The
     // first start's cast may take a while.
     void wait_for_the_programs_session() {
-        ASSERT_TRUE(wait_until([&] { return called_since_start("ListShortcuts"); }, 20s))
+        ASSERT_TRUE(wait_until([&] { return program_called("ListShortcuts"); }, 20s))
             << "the program did not list its shortcuts; the backend saw " << ::testing::PrintToString(calls_since_start());
     }
 
@@ -85,13 +101,13 @@ protected:
     // this one after listing): a press reaches only a bound one.
     void press_when_bound() {
         ASSERT_NO_FATAL_FAILURE(wait_for_the_programs_session());
-        std::optional<int> pressed;
-        ASSERT_TRUE(wait_until([&] { return (pressed = session().press_shortcut(kShortcut)).value_or(0) > 0; }))
-            << "the backend has no session with the shortcut bound";
-        EXPECT_EQ(*pressed, 1) << "sessions the press reached";
+        ASSERT_TRUE(wait_until([&] { return session().press_shortcut(kShortcut, program_session()) == 1; }))
+            << "the program's session " << program_session() << " has not got the shortcut bound";
     }
 
-    void release() { ASSERT_EQ(session().release_shortcut(kShortcut), 1) << "sessions the release reached"; }
+    void release() {
+        ASSERT_EQ(session().release_shortcut(kShortcut, program_session()), 1) << "the program's session is gone";
+    }
 
     bool x11_has_keyboard() const {
         ::Window focus = 0;
@@ -108,11 +124,11 @@ protected:
     }
 
     // A click on the native window, away from the picker, gives it the
-    // keyboard; the pointer goes back where it was.
+    // keyboard. The program shows the pixel once the compositor has the
+    // pointer there.
     void give_keyboard_to_native_window() {
-        const Point pointer = desktop_->pointer();
-        desktop_->click(kFourth);
-        desktop_->move_pointer(pointer);
+        ASSERT_NO_FATAL_FAILURE(hover(kFourth));
+        wayland().click_here();
         ASSERT_TRUE(wait_until([&] { return native_window_has_keyboard() && !x11_has_keyboard(); }))
             << "the native window did not get the keyboard; its events: "
             << ::testing::PrintToString(session().pattern_keyboard());
@@ -159,8 +175,9 @@ TEST_F(WaylandOneMonitorShortcut, APressOrDevivCopyCopiesWhileANativeWindowHasTh
         SCOPED_TRACE(way.how);
         ASSERT_NO_FATAL_FAILURE(give_keyboard_to_native_window());
         ASSERT_NO_FATAL_FAILURE(hover(way.at));
-        ASSERT_NO_FATAL_FAILURE(way.copy());
         const std::string hex = hex_of(pattern_colour(way.at));
+        ASSERT_NE(read_clipboard(desktop_->name()), hex) << "copied before it was asked to";
+        ASSERT_NO_FATAL_FAILURE(way.copy());
         expect_clipboard(hex);
         expect_text_box_shows_copy_of(pattern_colour(way.at));
         expect_native_window_kept_the_keyboard_without_a_key();
@@ -188,6 +205,33 @@ TEST_F(WaylandOneMonitorShortcut, HeldItCopiesAsThePointerMovesAndReleasedNoMore
     EXPECT_EQ(read_clipboard(desktop_->name()), hex_of(pattern_colour(kThird))) << "copied after the release";
     EXPECT_TRUE(text_box_shows_copy_of(pattern_colour(kThird))) << "the text box holds " << describe(text_box());
     expect_native_window_kept_the_keyboard_without_a_key();
+}
+
+// The frontend broadcasts every program's presses: another program's
+// shortcut of the same id, held, copies nothing here.
+TEST_F(WaylandOneMonitorShortcut, AnotherProgramsShortcutOfTheSameIdCopiesNothing) {
+    ASSERT_NO_FATAL_FAILURE(hover(kFirst, 20s));
+    ASSERT_NO_FATAL_FAILURE(wait_for_the_programs_session());
+    const Program other({"/usr/bin/python3", DEVIV_SHORTCUT_CLIENT, "devivtestother", kShortcut},
+                        desktop_->name(), artefact("other.log"), session().environment());
+    std::string others;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            for (const auto& call : calls_since_start())
+                if (call.front() == "BindShortcuts" && call.at(1).ends_with("/devivtestother")) others = call.at(1);
+            return !others.empty() && read_log(artefact("other.log")).find("ready") != std::string::npos;
+        },
+        20s))
+        << "the other program has no shortcut; see " << artefact("other.log");
+    ASSERT_EQ(session().press_shortcut(kShortcut, others), 1);
+    // Taken as ours, the press would have the tick that shows this colour copy it.
+    ASSERT_NO_FATAL_FAILURE(hover(kSecond));
+    EXPECT_NE(read_clipboard(desktop_->name()), hex_of(pattern_colour(kSecond))) << "copied at the other's press";
+    ASSERT_EQ(session().release_shortcut(kShortcut, others), 1);
+    // Ours copies there.
+    ASSERT_NO_FATAL_FAILURE(press_when_bound());
+    ASSERT_NO_FATAL_FAILURE(release());
+    expect_clipboard(hex_of(pattern_colour(kSecond)));
 }
 
 // The desktop takes the shortcut back: the program says so once on standard
@@ -237,10 +281,10 @@ protected:
 // KDE opens its shortcut settings once, not at every start.
 TEST_F(WaylandOneMonitorShortcutBinding, BoundAtTheFirstStartAndOnlyListedAtTheNext) {
     ASSERT_NO_FATAL_FAILURE(hover(kFirst, 20s));
-    ASSERT_TRUE(wait_until([&] { return called_since_start("BindShortcuts"); }, 20s))
+    ASSERT_TRUE(wait_until([&] { return program_called("BindShortcuts"); }, 20s))
         << "no BindShortcuts; the backend saw " << ::testing::PrintToString(calls_since_start());
-    const std::vector<std::vector<std::string>> first = calls_since_start();
-    ASSERT_EQ(methods_since_start(), (std::vector<std::string>{"CreateSession", "ListShortcuts", "BindShortcuts"}));
+    const std::vector<std::vector<std::string>> first = program_calls();
+    ASSERT_EQ(program_methods(), (std::vector<std::string>{"CreateSession", "ListShortcuts", "BindShortcuts"}));
     // KDE 5.27 registers only what CreateSession brings.
     expect_ours(first[0]);
     expect_ours(first[2]);
@@ -255,11 +299,12 @@ TEST_F(WaylandOneMonitorShortcutBinding, BoundAtTheFirstStartAndOnlyListedAtTheN
     ASSERT_NO_FATAL_FAILURE(release());
     expect_clipboard(hex_of(pattern_colour(kSecond)));
     ASSERT_NO_FATAL_FAILURE(end_program_and_its_session());
-    EXPECT_EQ(methods_since_start(), (std::vector<std::string>{"CreateSession", "ListShortcuts", "Close"}));
-    const std::vector<std::vector<std::string>> second = calls_since_start();
+    EXPECT_EQ(program_methods(), (std::vector<std::string>{"CreateSession", "ListShortcuts", "Close"}));
+    const std::vector<std::vector<std::string>> second = program_calls();
     expect_ours(second[0]);
-    // KDE keeps the key for the session's token.
-    EXPECT_EQ(second[0][1], first[0][1]) << "the session token changed";
+    // KDE keeps the key for the session's token, the last part of its path.
+    const auto token = [](const std::string& path) { return path.substr(path.rfind('/') + 1); };
+    EXPECT_EQ(token(second[0][1]), token(first[0][1])) << "the session token changed";
 }
 
 // ---------------------------------------------------------------------------

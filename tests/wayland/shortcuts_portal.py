@@ -11,18 +11,19 @@ session token, as KDE does.
 NAME is the bus name to own (the .portal file's DBusName). Each call appends
 a line to CALLS_LOG, its fields separated by tabs:
 
-  CreateSession  TOKEN  then ID, DESCRIPTION, PREFERRED_TRIGGER of each shortcut in its options
-  BindShortcuts  TOKEN  then the same of each shortcut it binds
-  ListShortcuts  TOKEN
-  Close          TOKEN  (the frontend closed the session: its program went)
+  CreateSession  SESSION  then ID, DESCRIPTION, PREFERRED_TRIGGER of each shortcut in its options
+  BindShortcuts  SESSION  then the same of each shortcut it binds
+  ListShortcuts  SESSION
+  Close          SESSION  (the frontend closed the session: its program went)
 
-TOKEN is the session's token, the last element of its path that the program
-chose.
+SESSION is the session's object path; its last element is the token the
+program chose.
 
 The test's requests, on /org/deviv/Test, interface org.deviv.Test.Shortcuts:
-  Press(s id) -> u, Release(s id) -> u: Activated or Deactivated for every
-      open session that has the shortcut bound, answered with how many there
-      were once the frontend has passed each signal on to its program.
+  Press(s id, s session) -> u, Release(s id, s session) -> u: Activated or
+      Deactivated in that session, if it is open and has the shortcut
+      bound; answered with how many sessions that was (1 or 0), once the
+      frontend has passed the signal on.
   CloseSessions() -> u: closes every open session as the desktop does
       (Closed); how many there were.
   Forget(): the bindings kept are forgotten, as on a desktop never used.
@@ -41,10 +42,12 @@ TEST_XML = """
   <interface name="org.deviv.Test.Shortcuts">
     <method name="Press">
       <arg type="s" name="id" direction="in"/>
+      <arg type="s" name="session" direction="in"/>
       <arg type="u" name="sessions" direction="out"/>
     </method>
     <method name="Release">
       <arg type="s" name="id" direction="in"/>
+      <arg type="s" name="session" direction="in"/>
       <arg type="u" name="sessions" direction="out"/>
     </method>
     <method name="CloseSessions">
@@ -78,7 +81,7 @@ class Backend:
         self.calls_log = calls_log
         self.sessions = {}  # handle -> (app id, registration)
         self.bound = {}  # (app id, token) -> {id: (description, trigger)}, kept across sessions
-        self.waiting = []  # (signal, session handle, invocation, count): answered once passed on
+        self.waiting = []  # (signal, session handle, invocation): answered once passed on
         self.session_info = interface_info("org.freedesktop.impl.portal.Session")
         bus.register_object(PORTAL_PATH, interface_info("org.freedesktop.impl.portal.GlobalShortcuts"),
                             self.on_call, self.on_get_property, None)
@@ -89,7 +92,7 @@ class Backend:
                                  Gio.DBusSignalFlags.NONE, self.on_passed_on)
 
     def record(self, method, session_handle, shortcuts=()):
-        fields = [method, token_of(session_handle)]
+        fields = [method, session_handle]
         for shortcut_id, properties in shortcuts:
             fields += [shortcut_id, properties.get("description", ""), properties.get("preferred_trigger", "")]
         with open(self.calls_log, "a", encoding="utf-8") as calls:
@@ -147,34 +150,27 @@ class Backend:
         _app_id, registration = self.sessions.pop(session_handle)
         self.bus.unregister_object(registration)
 
-    def sessions_with(self, shortcut_id):
-        return [handle for handle, (app_id, _) in self.sessions.items()
-                if shortcut_id in self.bound.get((app_id, token_of(handle)), {})]
+    def bound_in(self, shortcut_id, session_handle):
+        if session_handle not in self.sessions:
+            return False
+        app_id = self.sessions[session_handle][0]
+        return shortcut_id in self.bound.get((app_id, token_of(session_handle)), {})
 
     def on_passed_on(self, _bus, _sender, _path, _interface, signal, parameters):
-        session_handle = parameters.unpack()[0]
-        still = []
-        for waiting in self.waiting:
-            name, handles, invocation, count = waiting
-            if name == signal and session_handle in handles:
-                handles.remove(session_handle)
-            if handles:
-                still.append(waiting)
-            else:
-                invocation.return_value(GLib.Variant("(u)", (count,)))
-        self.waiting = still
+        passed = (signal, parameters.unpack()[0])
+        for waiting in [waiting for waiting in self.waiting if waiting[:2] == passed]:
+            self.waiting.remove(waiting)
+            waiting[2].return_value(GLib.Variant("(u)", (1,)))
 
     def on_test_call(self, _bus, _sender, _path, _interface, method, args, invocation):
         if method in SIGNALS:
-            shortcut_id = args.unpack()[0]
-            handles = self.sessions_with(shortcut_id)
-            if not handles:
+            shortcut_id, session_handle = args.unpack()
+            if not self.bound_in(shortcut_id, session_handle):
                 invocation.return_value(GLib.Variant("(u)", (0,)))
                 return
-            self.waiting.append((SIGNALS[method], list(handles), invocation, len(handles)))
-            for handle in handles:
-                self.bus.emit_signal(None, PORTAL_PATH, "org.freedesktop.impl.portal.GlobalShortcuts",
-                                     SIGNALS[method], GLib.Variant("(osta{sv})", (handle, shortcut_id, 0, {})))
+            self.waiting.append((SIGNALS[method], session_handle, invocation))
+            self.bus.emit_signal(None, PORTAL_PATH, "org.freedesktop.impl.portal.GlobalShortcuts",
+                                 SIGNALS[method], GLib.Variant("(osta{sv})", (session_handle, shortcut_id, 0, {})))
         elif method == "CloseSessions":
             handles = list(self.sessions)
             for handle in handles:

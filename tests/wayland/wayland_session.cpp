@@ -111,12 +111,12 @@ std::optional<int> Session::count_from_shortcuts(const std::vector<std::string>&
     return count_of(call_backend("shortcuts.name", method_and_arguments));
 }
 
-std::optional<int> Session::press_shortcut(const std::string& id) const {
-    return count_from_shortcuts({"org.deviv.Test.Shortcuts.Press", id});
+std::optional<int> Session::press_shortcut(const std::string& id, const std::string& session) const {
+    return count_from_shortcuts({"org.deviv.Test.Shortcuts.Press", id, session});
 }
 
-std::optional<int> Session::release_shortcut(const std::string& id) const {
-    return count_from_shortcuts({"org.deviv.Test.Shortcuts.Release", id});
+std::optional<int> Session::release_shortcut(const std::string& id, const std::string& session) const {
+    return count_from_shortcuts({"org.deviv.Test.Shortcuts.Release", id, session});
 }
 
 std::optional<int> Session::close_shortcut_sessions() const {

@@ -57,14 +57,15 @@ public:
 
     // The GlobalShortcuts backend's log (shortcuts_portal.py), on a desktop
     // started with one: a call each, its fields as the backend wrote them
-    // (method, session token, then id, description and preferred trigger of
+    // (method, session path, then id, description and preferred trigger of
     // each shortcut it was given).
     std::vector<std::vector<std::string>> shortcut_calls() const;
-    // The desktop's key for that shortcut going down or up in every session
-    // that has it bound; how many there were, once the frontend has passed
-    // the signal on to each; nothing when the backend did not answer.
-    std::optional<int> press_shortcut(const std::string& id) const;
-    std::optional<int> release_shortcut(const std::string& id) const;
+    // The desktop's key for that shortcut going down or up in that session
+    // (its path), if it is open and has the shortcut bound: 1 then, once the
+    // frontend has passed the signal on, else 0; nothing when the backend
+    // did not answer.
+    std::optional<int> press_shortcut(const std::string& id, const std::string& session) const;
+    std::optional<int> release_shortcut(const std::string& id, const std::string& session) const;
     // Closes every shortcuts session as the desktop does; how many there were.
     std::optional<int> close_shortcut_sessions() const;
     // The backend forgets every binding, as a desktop never used.
