@@ -29,6 +29,10 @@ struct Stream {  // (ua{sv})
     uint32_t node = 0;
     QVariantMap properties;
 };
+struct Shortcut {  // (sa{sv})
+    QString id;
+    QVariantMap properties;
+};
 
 QDBusArgument& operator<<(QDBusArgument& out, const Position& p) {
     out.beginStructure();
@@ -66,10 +70,23 @@ const QDBusArgument& operator>>(const QDBusArgument& in, Stream& s) {
     in.endStructure();
     return in;
 }
+QDBusArgument& operator<<(QDBusArgument& out, const Shortcut& s) {
+    out.beginStructure();
+    out << s.id << s.properties;
+    out.endStructure();
+    return out;
+}
+const QDBusArgument& operator>>(const QDBusArgument& in, Shortcut& s) {
+    in.beginStructure();
+    in >> s.id >> s.properties;
+    in.endStructure();
+    return in;
+}
 
 // Values of each D-Bus type a case sends.
 QVariant at(int32_t x, int32_t y) { return QVariant::fromValue(Position{x, y}); }
 QVariant streams(const QList<Stream>& list) { return QVariant::fromValue(list); }
+QVariant shortcuts(const QList<Shortcut>& list) { return QVariant::fromValue(list); }
 QVariant path(const char* text) { return QVariant::fromValue(QDBusObjectPath(QString::fromLatin1(text))); }
 
 // What an answer was read as, to compare and to show.
@@ -79,6 +96,12 @@ std::string describe(const std::optional<Started>& started) {
     for (const CastStream& s : started->streams) text << "node " << s.node << " at " << s.x << "," << s.y << " size " << s.width << "x" << s.height << "; ";
     text << "token " << started->restore_token.value_or("none");
     return text.str();
+}
+std::string describe(const std::optional<std::vector<QString>>& ids) {
+    if (!ids) return "malformed";
+    std::string text;
+    for (const QString& id : *ids) text += (text.empty() ? "" : ", ") + id.toStdString();
+    return text;
 }
 std::string describe(const std::optional<QString>& handle) { return handle ? handle->toStdString() : "malformed"; }
 std::string describe(const std::optional<Offered>& offered) {
@@ -100,6 +123,8 @@ protected:
         qDBusRegisterMetaType<Stream>();
         qDBusRegisterMetaType<QList<Pair>>();
         qDBusRegisterMetaType<QList<Stream>>();
+        qDBusRegisterMetaType<Shortcut>();
+        qDBusRegisterMetaType<QList<Shortcut>>();
     }
 };
 
@@ -107,7 +132,7 @@ TEST_F(PortalAnswers, SignaturesAreTheOnesSent) {
     const std::pair<QVariant, const char*> cases[] = {
         {5u, "u"}, {-5, "i"}, {QStringLiteral("x"), "s"}, {path("/a"), "o"}, {at(1, 2), "(ii)"},
         {QVariant::fromValue(QList<uint>{7}), "au"}, {QVariant::fromValue(QList<Pair>{{7, 0}}), "a(uu)"},
-        {streams({{7, {}}}), "a(ua{sv})"},
+        {streams({{7, {}}}), "a(ua{sv})"}, {shortcuts({{"copy-colour", {}}}), "a(sa{sv})"},
     };
     for (const auto& [value, signature] : cases) {
         const QVariantMap got = delivered({{QStringLiteral("v"), value}});
@@ -158,6 +183,20 @@ TEST_F(PortalAnswers, WhatThePortalOffersIsReadFromUnsignedNumbersAlone) {
         {"a string", {{"AvailableSourceTypes", 3u}, {"AvailableCursorModes", "7"}}, "malformed"},
     };
     for (const AnswerCase& c : cases) EXPECT_EQ(describe(offered_of(delivered(c.sent))), c.read) << c.what;
+}
+
+TEST_F(PortalAnswers, ShortcutsAreListedByIdFromAListOfTheirOwnTypeAlone) {
+    const QVariantMap described{{QStringLiteral("description"), "Copy"}, {QStringLiteral("trigger_description"), "Meta+C"}};
+    const AnswerCase cases[] = {
+        {"ours and another", {{"shortcuts", shortcuts({{"copy-colour", described}, {"other", {}}})}}, "copy-colour, other"},
+        {"an empty list", {{"shortcuts", shortcuts({})}}, ""},
+        {"nothing", {}, ""},
+        {"ids alone", {{"shortcuts", QVariant::fromValue(QStringList{"copy-colour"})}}, "malformed"},
+        {"pairs of numbers", {{"shortcuts", QVariant::fromValue(QList<Pair>{{1, 2}})}}, "malformed"},
+        {"streams", {{"shortcuts", streams({{44, {}}})}}, "malformed"},
+        {"a string", {{"shortcuts", "copy-colour"}}, "malformed"},
+    };
+    for (const AnswerCase& c : cases) EXPECT_EQ(describe(shortcut_ids_of(delivered(c.sent))), c.read) << c.what;
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 // drawn at the output's own resolution (its current mode) and laid on the
 // surface's size through a viewport, so that each device pixel of a scaled
 // monitor has its own known colour.
+// What its keyboard brings is printed too, a line each: "keyboard enter",
+// "keyboard leave", "key CODE pressed|released".
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -60,6 +62,8 @@ struct Client {
     xdg_wm_base* shell = nullptr;
     wp_viewporter* viewporter = nullptr;
     bool device_pixels = false;
+    wl_seat* seat = nullptr;
+    wl_keyboard* keyboard = nullptr;
     std::vector<std::unique_ptr<Output>> outputs;
     bool announced = false;
     bool redrawn = false;  // the redrawn block is shown
@@ -95,12 +99,16 @@ wl_buffer* pattern_buffer(Client& client, const Output& output, int width, int h
     return buffer;
 }
 
+void say(const char* line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
 void announce_when_all_drawn(Client& client) {
     if (client.announced || client.outputs.empty()) return;
     for (const auto& output : client.outputs)
         if (!output->drawn) return;
-    std::printf("ready\n");
-    std::fflush(stdout);
+    say("ready");
     client.announced = true;
 }
 
@@ -209,6 +217,30 @@ void output_description(void*, wl_output*, const char*) {}
 const wl_output_listener kOutputListener{output_geometry, output_mode, output_done, output_scale, output_name,
                                          output_description};
 
+// wl_keyboard: every key that reaches the window is told.
+
+void keyboard_keymap(void*, wl_keyboard*, uint32_t, int32_t fd, uint32_t) { close(fd); }
+void keyboard_enter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) { say("keyboard enter"); }
+void keyboard_leave(void*, wl_keyboard*, uint32_t, wl_surface*) { say("keyboard leave"); }
+void keyboard_key(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
+    std::printf("key %u %s\n", key, state == WL_KEYBOARD_KEY_STATE_PRESSED ? "pressed" : "released");
+    std::fflush(stdout);
+}
+void keyboard_modifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
+void keyboard_repeat_info(void*, wl_keyboard*, int32_t, int32_t) {}
+const wl_keyboard_listener kKeyboardListener{keyboard_keymap, keyboard_enter, keyboard_leave,
+                                             keyboard_key, keyboard_modifiers, keyboard_repeat_info};
+
+void seat_capabilities(void* data, wl_seat* seat, uint32_t capabilities) {
+    auto* client = static_cast<Client*>(data);
+    if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) && !client->keyboard) {
+        client->keyboard = wl_seat_get_keyboard(seat);
+        wl_keyboard_add_listener(client->keyboard, &kKeyboardListener, client);
+    }
+}
+void seat_name(void*, wl_seat*, const char*) {}
+const wl_seat_listener kSeatListener{seat_capabilities, seat_name};
+
 // xdg_wm_base: a client that does not answer is "not responding" to mutter.
 void shell_ping(void*, xdg_wm_base* shell, uint32_t serial) { xdg_wm_base_pong(shell, serial); }
 const xdg_wm_base_listener kShellListener{shell_ping};
@@ -224,6 +256,9 @@ void global_added(void* data, wl_registry* registry, uint32_t name, const char* 
         xdg_wm_base_add_listener(client->shell, &kShellListener, nullptr);
     } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
         client->viewporter = static_cast<wp_viewporter*>(wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
+    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !client->seat) {
+        client->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, version < 4 ? version : 4));
+        wl_seat_add_listener(client->seat, &kSeatListener, client);
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
         auto output = std::make_unique<Output>();
         output->client = client;

@@ -21,7 +21,8 @@ SCREEN_CAST = "org.freedesktop.portal.ScreenCast"
 
 
 class Client:
-    def __init__(self):
+    def __init__(self, interface=SCREEN_CAST):
+        self.interface = interface
         self.bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
         self.sender = self.bus.get_unique_name()[1:].replace(".", "_")
         self.loop = GLib.MainLoop()
@@ -42,7 +43,7 @@ class Client:
                                                  None, Gio.DBusSignalFlags.NO_MATCH_RULE, on_response)
         options = args[-1]
         options["handle_token"] = GLib.Variant("s", token)
-        self.bus.call_sync(PORTAL, PATH, SCREEN_CAST, method, GLib.Variant(signature, args), None,
+        self.bus.call_sync(PORTAL, PATH, self.interface, method, GLib.Variant(signature, args), None,
                            Gio.DBusCallFlags.NONE, 10000, None)
         timeout = GLib.timeout_add_seconds(10, self.loop.quit)
         self.loop.run()

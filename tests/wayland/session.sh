@@ -1,10 +1,11 @@
 #!/bin/sh
 # A private Wayland desktop for the wayland tests: a session bus, PipeWire
 # and WirePlumber, mutter headless with its Xwayland, the real portal
-# frontend with a backend that grants screen casts at once, a pointer driver
+# frontend with a backend that grants screen casts at once (and with
+# --shortcuts a second one that grants global shortcuts), a pointer driver
 # and a native client showing a known picture on every monitor.
 #
-#   session.sh start STATE_DIR --pattern-client PATH [--two-monitors | --scaled MODE]
+#   session.sh start STATE_DIR --pattern-client PATH [--two-monitors | --scaled MODE] [--shortcuts]
 #   session.sh stop  STATE_DIR
 #
 # One 1024x768 virtual monitor, or two side by side with the right one made
@@ -13,6 +14,7 @@
 # scale 1 right of it, each showing its own device pixels: MODE physical is
 # GNOME's default layout (in device pixels) with scale 2, MODE logical its
 # logical layout (the experimental scale-monitor-framebuffer) with 1.5.
+# Without --shortcuts the portal offers no GlobalShortcuts, as on GNOME 43.
 #
 # start leaves in STATE_DIR:
 #   env           NAME=value lines: the environment of a program on this desktop
@@ -22,6 +24,9 @@
 #   portal.name   the backend's bus name; org.deviv.Test.StopCasts on its
 #                 /org/deviv/Test stops the casts as a user stopping the sharing
 #   layout        with --scaled, the monitors as laid out (scaled_monitors.py's arguments)
+#   shortcuts.name, shortcuts.log  with --shortcuts: the shortcuts backend's
+#                 bus name, and its log of calls (shortcuts_portal.py)
+#   pattern.log   the native client's output, its keyboard's events among them
 #   pids          what it started; stop ends exactly those processes
 # Everything else it starts with (HOME, XDG_*_HOME, XDG_RUNTIME_DIR) lies in
 # STATE_DIR too, so nothing of the real user's is read or written.
@@ -31,7 +36,7 @@
 set -eu
 
 usage() {
-    echo "usage: $0 start STATE_DIR --pattern-client PATH [--two-monitors | --scaled physical|logical] | stop STATE_DIR" >&2
+    echo "usage: $0 start STATE_DIR --pattern-client PATH [--two-monitors | --scaled physical|logical] [--shortcuts] | stop STATE_DIR" >&2
     exit 2
 }
 
@@ -43,12 +48,14 @@ shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 monitors=1
 scaled=
+shortcuts=false
 pattern_client=
 while [ $# -gt 0 ]; do
     case $1 in
         --two-monitors) monitors=2 ;;
         --scaled) [ $# -ge 2 ] || usage; scaled=$2; monitors=2; shift
             case $scaled in physical|logical) ;; *) usage ;; esac ;;
+        --shortcuts) shortcuts=true ;;
         --pattern-client) [ $# -ge 2 ] || usage; pattern_client=$2; shift ;;
         *) usage ;;
     esac
@@ -56,13 +63,14 @@ while [ $# -gt 0 ]; do
 done
 
 portal_name=org.freedesktop.impl.portal.desktop.devivtest
+shortcuts_name=org.freedesktop.impl.portal.desktop.devivshortcuts
 desktop_name=devivtest
 
 . "$here/../started_processes.sh"
 
 stop_session() {
     stop_started
-    rm -f "$state/env" "$state/env-noportal" "$state/display"
+    rm -f "$state/env" "$state/env-noportal" "$state/display" "$state/shortcuts.name"
 }
 
 fail() {
@@ -102,6 +110,7 @@ case $action in
         rm -rf "$state/runtime" "$state/home" "$state/portals"
         rm -f "$state"/*.log "$state"/*.address "$state"/*.pid "$state"/*.conf "$state/pointer.sock" "$state/layout"
         : > "$state/grants.log"
+        : > "$state/shortcuts.log"
         mkdir -p "$state/home" "$state/portals"
         mkdir -m 0700 "$state/runtime"
 
@@ -182,6 +191,17 @@ DBusName=$portal_name
 Interfaces=org.freedesktop.impl.portal.ScreenCast;
 UseIn=$desktop_name
 EOF
+        if $shortcuts; then
+            start shortcuts_portal shortcuts_portal.log \
+                /usr/bin/python3 "$here/shortcuts_portal.py" "$shortcuts_name" "$state/shortcuts.log"
+            wait_for 100 has_owner "$shortcuts_name" || fail "the test shortcuts backend did not start"
+            cat > "$state/portals/devivshortcuts.portal" <<EOF
+[portal]
+DBusName=$shortcuts_name
+Interfaces=org.freedesktop.impl.portal.GlobalShortcuts;
+UseIn=$desktop_name
+EOF
+        fi
         start xdg-desktop-portal portal.log env XDG_DESKTOP_PORTAL_DIR="$state/portals" \
             XDG_CURRENT_DESKTOP=$desktop_name /usr/libexec/xdg-desktop-portal --replace --verbose
         wait_for 100 has_owner org.freedesktop.portal.Desktop || fail "xdg-desktop-portal did not start"
@@ -194,6 +214,7 @@ EOF
         wait_for 100 says_ready pattern.log || fail "the pattern client did not show its picture"
 
         echo "$portal_name" > "$state/portal.name"
+        if $shortcuts; then echo "$shortcuts_name" > "$state/shortcuts.name"; fi
         common="WAYLAND_DISPLAY=wayland-deviv
 DISPLAY=$display
 XAUTHORITY=$xauthority

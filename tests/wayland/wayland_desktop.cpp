@@ -84,8 +84,10 @@ void WaylandDesktop::click(Point p) const {
     // which a busy compositor does late: a press sent before that goes to the
     // surface the pointer was over.
     wait_for_xwayland_pointer(p);
-    command("click");
+    click_here();
 }
+
+void WaylandDesktop::click_here() const { command("click"); }
 
 bool WaylandDesktop::holds(::Window window, const Rect& r) const {
     XWindowAttributes attributes{};

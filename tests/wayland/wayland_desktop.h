@@ -40,6 +40,9 @@ public:
     std::optional<x11test::Point> wait_for_xwayland_pointer(x11test::Point root_point) const;
     void key(unsigned keycode, bool press) const override;
     void click(x11test::Point root_point) const override;
+    // A click where the pointer was last sent, waiting for nothing: over a
+    // native window Xwayland never learns of the pointer.
+    void click_here() const;
 
     // Viewable top-level clients whose WM_NAME is the caption, frames looked through.
     std::vector<::Window> viewable_clients(const std::string& caption) const;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 
 #include "commands.h"
@@ -25,6 +26,14 @@ std::string read_word(const std::string& path) {
     std::string word;
     file >> word;
     return word;
+}
+
+// The number a backend's method answered, "(uint32 N,)"; nothing when it failed.
+std::optional<int> count_of(const x11test::Output& reply) {
+    std::smatch match;
+    if (reply.exit_status != 0 || !std::regex_search(reply.out, match, std::regex(R"(\(uint32 (\d+),\))")))
+        return std::nullopt;
+    return std::stoi(match[1]);
 }
 
 }  // namespace
@@ -61,24 +70,68 @@ std::string Session::layout() const {
 
 std::vector<std::string> Session::grants() const { return lines_of(m_folder + "/grants.log"); }
 
-x11test::Output Session::call_backend(const std::vector<std::string>& method_and_arguments) const {
+x11test::Output Session::call_backend(const std::string& name_file,
+                                      const std::vector<std::string>& method_and_arguments) const {
     std::vector<std::string> command{"env", "DBUS_SESSION_BUS_ADDRESS=" + value("DBUS_SESSION_BUS_ADDRESS"),
-                                     "gdbus", "call", "--session", "--dest", read_word(m_folder + "/portal.name"),
+                                     "gdbus", "call", "--session", "--dest", read_word(m_folder + "/" + name_file),
                                      "--object-path", "/org/deviv/Test", "--method"};
     command.insert(command.end(), method_and_arguments.begin(), method_and_arguments.end());
     return x11test::run_command(command, value("DISPLAY"), std::chrono::seconds(10));
 }
 
 std::optional<int> Session::stop_casts() const {
-    const x11test::Output reply = call_backend({"org.deviv.Test.StopCasts"});
-    std::smatch match;
-    if (reply.exit_status != 0 || !std::regex_search(reply.out, match, std::regex(R"(\(uint32 (\d+),\))")))
-        return std::nullopt;
-    return std::stoi(match[1]);
+    return count_of(call_backend("portal.name", {"org.deviv.Test.StopCasts"}));
 }
 
 bool Session::answer_starts(const std::string& how) const {
-    return call_backend({"org.deviv.Test.Answer", how}).exit_status == 0;
+    return call_backend("portal.name", {"org.deviv.Test.Answer", how}).exit_status == 0;
+}
+
+std::vector<std::string> Session::pattern_keyboard() const {
+    std::vector<std::string> events;
+    for (const std::string& line : lines_of(m_folder + "/pattern.log"))
+        if (line.starts_with("key")) events.push_back(line);
+    return events;
+}
+
+bool Session::portal_offers_shortcuts() const {
+    const x11test::Output reply = x11test::run_command(
+        {"env", "DBUS_SESSION_BUS_ADDRESS=" + value("DBUS_SESSION_BUS_ADDRESS"), "gdbus", "call", "--session",
+         "--dest", "org.freedesktop.portal.Desktop", "--object-path", "/org/freedesktop/portal/desktop", "--method",
+         "org.freedesktop.DBus.Properties.Get", "org.freedesktop.portal.GlobalShortcuts", "version"},
+        value("DISPLAY"), std::chrono::seconds(10));
+    return reply.exit_status == 0;
+}
+
+std::vector<std::vector<std::string>> Session::shortcut_calls() const {
+    std::vector<std::vector<std::string>> calls;
+    for (const std::string& line : lines_of(m_folder + "/shortcuts.log")) {
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+        calls.push_back(fields);
+    }
+    return calls;
+}
+
+std::optional<int> Session::count_from_shortcuts(const std::vector<std::string>& method_and_arguments) const {
+    return count_of(call_backend("shortcuts.name", method_and_arguments));
+}
+
+std::optional<int> Session::press_shortcut(const std::string& id, const std::string& session) const {
+    return count_from_shortcuts({"org.deviv.Test.Shortcuts.Press", id, session});
+}
+
+std::optional<int> Session::release_shortcut(const std::string& id, const std::string& session) const {
+    return count_from_shortcuts({"org.deviv.Test.Shortcuts.Release", id, session});
+}
+
+std::optional<int> Session::close_shortcut_sessions() const {
+    return count_from_shortcuts({"org.deviv.Test.Shortcuts.CloseSessions"});
+}
+
+bool Session::forget_shortcuts() const {
+    return call_backend("shortcuts.name", {"org.deviv.Test.Shortcuts.Forget"}).exit_status == 0;
 }
 
 std::optional<std::string> Session::paste_on_wayland() const {

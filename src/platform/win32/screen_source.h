@@ -40,7 +40,7 @@ class ScreenListener {
 public:
     virtual ~ScreenListener() = default;
     // The pointer moved, the screen changed where it was last read, or the
-    // Space key went down or up.
+    // Space key (or the desktop's shortcut for copying) went down or up.
     virtual void changed() = 0;
     // Something the user must know; `box` when it should also stand in a
     // message box, not only on standard error.
@@ -54,8 +54,8 @@ bool start_screen(EventLoop& loop, ScreenListener& listener);
 // Stops it before the event loop goes.
 void stop_screen();
 
-// Space is down now. Ticks go on while it is held: a held Space copies on
-// every tick, whatever else changes.
+// Space, or the desktop's shortcut for copying, is down now. Ticks go on
+// while it is held: a held Space copies on every tick, whatever else changes.
 bool space_held();
 
 }  // namespace win32

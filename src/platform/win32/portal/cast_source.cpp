@@ -39,6 +39,7 @@ void CastSource::granted(const Granted& granted) {
     m_loop.watch(m_streams->news_fd(), [this] { take_news(); });
     // The sharing stopped: by the user, an answer, not asked again; see end().
     m_request->when_closed([this] { end(); });
+    m_hooks.running();
 }
 
 void CastSource::refused(const Refusal& refusal) {

@@ -61,6 +61,7 @@ public:
     struct Hooks {
         std::function<Layout()> layout;
         std::function<void()> changed;  // a picture or the pointer came
+        std::function<void()> running;  // the cast was granted and connected
         std::function<void(const std::string& reason)> refused;
         std::function<void()> ended;  // the cast had run and stopped
     };

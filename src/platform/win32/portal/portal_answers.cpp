@@ -77,4 +77,23 @@ std::optional<Started> started_of(const QVariantMap& results) {
     return started;
 }
 
+std::optional<std::vector<QString>> shortcut_ids_of(const QVariantMap& results) {
+    std::vector<QString> ids;
+    const QVariant shortcuts = results.value(QStringLiteral("shortcuts"));
+    if (!shortcuts.isValid()) return ids;
+    if (signature_of(shortcuts) != QLatin1String("a(sa{sv})")) return std::nullopt;
+    const auto list = shortcuts.value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd()) {
+        QString id;
+        QVariantMap properties;
+        list.beginStructure();
+        list >> id >> properties;
+        list.endStructure();
+        ids.push_back(id);
+    }
+    list.endArray();
+    return ids;
+}
+
 }  // namespace portal

@@ -1,7 +1,7 @@
-// The ScreenCast portal's answers, read as the portal documents them. Each
-// value is read only once its D-Bus type is the documented one: reading a
-// value as another type makes libdbus abort or read astray, and whoever owns
-// the portal's name on the session bus can send anything.
+// The ScreenCast and GlobalShortcuts portals' answers, read as the portals
+// document them. Each value is read only once its D-Bus type is the
+// documented one: reading a value as another type makes libdbus abort or read
+// astray, and whoever owns the portal's name on the session bus can send anything.
 #pragma once
 
 #include <QString>
@@ -45,5 +45,9 @@ struct Started {
     std::optional<std::string> restore_token;
 };
 std::optional<Started> started_of(const QVariantMap& results);
+
+// The ids of the shortcuts a GlobalShortcuts session lists (ListShortcuts'
+// and BindShortcuts' results); none when the list is missing.
+std::optional<std::vector<QString>> shortcut_ids_of(const QVariantMap& results);
 
 }  // namespace portal

@@ -3,21 +3,19 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusUnixFileDescriptor>
 #include <fcntl.h>
 
+#include "platform/win32/portal/portal_request.h"
 #include "platform/win32/portal/restore_token.h"
 
 namespace portal {
 namespace {
 
-constexpr char kService[] = "org.freedesktop.portal.Desktop";
-constexpr char kPath[] = "/org/freedesktop/portal/desktop";
 constexpr char kScreenCast[] = "org.freedesktop.portal.ScreenCast";
-constexpr char kRequest[] = "org.freedesktop.portal.Request";
 constexpr char kSession[] = "org.freedesktop.portal.Session";
-const char* const kResponseSlot = SLOT(on_response(uint, QVariantMap));
 const char* const kClosedSlot = SLOT(on_session_closed());
 
 // The portal's numbers.
@@ -27,10 +25,6 @@ constexpr uint kPersistUntilRevoked = 2;
 constexpr uint kCancelled = 1;
 
 constexpr char kMalformed[] = "its screen cast portal answered in a form deviv does not know";
-
-QDBusMessage portal_call(const QString& interface, const QString& method) {
-    return QDBusMessage::createMethodCall(kService, kPath, interface, method);
-}
 
 }  // namespace
 
@@ -77,54 +71,23 @@ void ScreenCastRequest::create_session() {
 }
 
 void ScreenCastRequest::request(Step step, const QString& method, QList<QVariant> arguments, QVariantMap options) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    const QString token = QStringLiteral("deviv%1").arg(++m_next_token);
-    options.insert(QStringLiteral("handle_token"), token);
-    if (!m_request_path.isEmpty()) bus.disconnect(kService, m_request_path, kRequest, "Response", this, kResponseSlot);
-    // The answer may come before the call returns: listen on the path the
-    // portal will use before asking.
-    m_request_path = QString::fromLatin1(kPath) + "/request/" + bus.baseService().mid(1).replace('.', '_') + "/" + token;
-    bus.connect(kService, m_request_path, kRequest, "Response", this, kResponseSlot);
-    m_step = step;
-    m_request_token = token;
-    QDBusMessage message = portal_call(kScreenCast, method);
-    arguments.append(options);
-    message.setArguments(arguments);
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, token](QDBusPendingCallWatcher* finished) { expect_no_error(token, finished); });
+    if (m_request) m_request->deleteLater();  // answered: the step before
+    m_request = new PortalRequest(
+        kScreenCast, method, std::move(arguments), std::move(options), QStringLiteral("deviv%1").arg(++m_next_token),
+        [this, step](uint response, const QVariantMap& results) { on_response(step, response, results); },
+        [this](const QString& error) { refuse("its screen cast portal failed (" + error.toStdString() + ")"); },
+        this);
 }
 
-void ScreenCastRequest::expect_no_error(const QString& token, QDBusPendingCallWatcher* watcher) {
-    watcher->deleteLater();
-    // The step's Response came first, as D-Bus allows: this reply has
-    // nothing more to say.
-    if (token != m_request_token) return;
-    const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
-    if (reply.isError()) {
-        refuse("its screen cast portal failed (" + reply.error().message().toStdString() + ")");
-        return;
-    }
-    // Portals older than the predictable request path name another one.
-    if (reply.value().path() != m_request_path) {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        bus.disconnect(kService, m_request_path, kRequest, "Response", this, kResponseSlot);
-        m_request_path = reply.value().path();
-        bus.connect(kService, m_request_path, kRequest, "Response", this, kResponseSlot);
-    }
-}
-
-void ScreenCastRequest::on_response(uint response, const QVariantMap& results) {
-    // Only the step being asked is answered, once.
-    if (m_finished || message().path() != m_request_path || m_request_token.isEmpty()) return;
-    m_request_token.clear();
+void ScreenCastRequest::on_response(Step step, uint response, const QVariantMap& results) {
+    if (m_finished) return;
     if (response == kCancelled) {
         refuse("the screen sharing was cancelled");
         return;
     }
     if (response != 0) {
         // A remembered permission the portal no longer honours: ask once afresh.
-        if (m_token && m_step != Step::CreateSession && !m_restore_only) {
+        if (m_token && step != Step::CreateSession && !m_restore_only) {
             forget_restore_token();
             m_token.reset();
             close_session();
@@ -134,7 +97,7 @@ void ScreenCastRequest::on_response(uint response, const QVariantMap& results) {
         refuse("the desktop did not allow the screen to be shared");
         return;
     }
-    switch (m_step) {
+    switch (step) {
         case Step::CreateSession: {
             const std::optional<QString> session = session_handle_of(results);
             if (!session) {
@@ -205,9 +168,7 @@ void ScreenCastRequest::refuse(const std::string& reason) {
 
 void ScreenCastRequest::close_session() {
     if (m_session.isEmpty()) return;
-    QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(kService, m_session, kSession,
-                                                                      QStringLiteral("Close")),
-                                       QDBus::NoBlock);
+    portal::close_session(m_session);
     m_session.clear();
 }
 

@@ -5,8 +5,6 @@
 // without blocking, so the windows show and tick while its dialog is up.
 #pragma once
 
-#include <QDBusContext>
-#include <QDBusPendingCallWatcher>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -30,7 +28,9 @@ struct Refusal {
     std::string reason;
 };
 
-class ScreenCastRequest : public QObject, protected QDBusContext {
+class PortalRequest;
+
+class ScreenCastRequest : public QObject {
     Q_OBJECT
 
 public:
@@ -50,26 +50,22 @@ public:
     void close_session();
 
 private slots:
-    void on_response(uint response, const QVariantMap& results);
     void on_session_closed();
 
 private:
     enum class Step { CreateSession, SelectSources, Start };
 
     void create_session();
-    // Calls a method that answers through a Request object's Response signal.
+    // Asks for one step; its answer goes to on_response.
     void request(Step step, const QString& method, QList<QVariant> arguments, QVariantMap options);
-    // The reply of the request made with that handle token.
-    void expect_no_error(const QString& token, QDBusPendingCallWatcher* watcher);
+    void on_response(Step step, uint response, const QVariantMap& results);
     void open_remote(std::vector<CastStream> streams);
     void refuse(const std::string& reason);
 
     Done m_done;
     Failed m_failed;
     std::function<void()> m_closed;
-    Step m_step = Step::CreateSession;
-    QString m_request_path;
-    QString m_request_token;  // of the step being asked; empty once it is answered
+    PortalRequest* m_request = nullptr;  // the step being asked, a child
     QString m_session;
     std::optional<std::string> m_token;
     int m_next_token = 0;

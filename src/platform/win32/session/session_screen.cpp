@@ -1,6 +1,7 @@
 // Qt's headers before Xlib's, whose macros (Bool, Status) break them.
 #include "platform/win32/portal/cast_source.h"
 #include "platform/win32/session/copy_service.h"
+#include "platform/win32/session/copy_shortcut.h"
 
 #include "platform/win32/session/session_screen.h"
 
@@ -15,6 +16,7 @@ namespace {
 // when the server goes away, and no X call may run after that.
 Screen* g_screen = nullptr;
 CopyService* g_copy_service = nullptr;
+CopyShortcut* g_copy_shortcut = nullptr;
 
 bool wayland_session() {
     const char* display = std::getenv("WAYLAND_DISPLAY");
@@ -24,7 +26,8 @@ bool wayland_session() {
 
 }  // namespace
 
-Screen::Screen(x11::Connection& x, win32::EventLoop& loop, win32::ScreenListener& listener)
+Screen::Screen(x11::Connection& x, win32::EventLoop& loop, win32::ScreenListener& listener,
+               std::function<void()> cast_running)
     : m_x(x), m_loop(loop), m_root(x, [&listener] { listener.changed(); }) {
     m_x.when_space_changes([&listener] { listener.changed(); });
     m_loop.watch(m_x.fd(), [this] { m_x.drain(); });
@@ -42,6 +45,7 @@ Screen::Screen(x11::Connection& x, win32::EventLoop& loop, win32::ScreenListener
                     return layout;
                 },
             .changed = [&listener] { listener.changed(); },
+            .running = std::move(cast_running),
             .refused =
                 [this, &listener](const std::string& reason) {
                     listener.tell("This Wayland desktop does not let deviv read the screen: " + reason +
@@ -71,6 +75,10 @@ Screen* screen() { return g_screen; }
 
 bool take_copy_request() { return g_copy_service && g_copy_service->take_press(); }
 
+bool take_shortcut_press() { return g_copy_shortcut && g_copy_shortcut->take_press(); }
+
+bool shortcut_held() { return g_copy_shortcut && g_copy_shortcut->held(); }
+
 }  // namespace session
 
 namespace win32 {
@@ -78,12 +86,16 @@ namespace win32 {
 bool start_screen(EventLoop& loop, ScreenListener& listener) {
     x11::Connection* x = x11::Connection::get();
     if (!x) return false;
-    session::g_screen = new session::Screen(*x, loop, listener);
+    session::g_screen = new session::Screen(*x, loop, listener, [&listener] {
+        // Asked after the cast's dialog, never beside it.
+        if (!session::g_copy_shortcut) session::g_copy_shortcut = new session::CopyShortcut(listener);
+    });
     session::g_copy_service = new session::CopyService([&listener] { listener.changed(); });
     return session::g_screen->tells_changes();
 }
 
 void stop_screen() {
+    delete std::exchange(session::g_copy_shortcut, nullptr);
     delete std::exchange(session::g_copy_service, nullptr);
     delete std::exchange(session::g_screen, nullptr);
 }

@@ -4,6 +4,7 @@
 // Keys, windows and the topmost band stay on the X connection either way.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/win32/screen_source.h"
@@ -18,7 +19,9 @@ namespace session {
 
 class Screen : public win32::ScreenSource {
 public:
-    Screen(x11::Connection& x, win32::EventLoop& loop, win32::ScreenListener& listener);
+    // `cast_running` runs once the desktop's screen cast runs.
+    Screen(x11::Connection& x, win32::EventLoop& loop, win32::ScreenListener& listener,
+           std::function<void()> cast_running);
     ~Screen() override;
 
     bool tells_changes() const { return m_root.tells_changes(); }
@@ -43,5 +46,10 @@ Screen* screen();
 // A copy asked for from outside (deviv --copy) waits for the next tick: taken
 // as a Space press, once.
 bool take_copy_request();
+
+// The desktop's shortcut for copying, on a Wayland session once the cast
+// runs: a press since the last asking (taken once), and whether it is held.
+bool take_shortcut_press();
+bool shortcut_held();
 
 }  // namespace session

@@ -39,17 +39,17 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int32_t, int32_t, int32_t, int32
 }
 
 // The key events were read by the event loop, between ticks. A copy asked
-// for from outside is a press of Space too.
+// for from outside, and the desktop's shortcut for copying, are Space too.
 int16_t GetAsyncKeyState(int32_t virtual_key) {
     x11::Connection* x = x11::Connection::get();
     if (!x || virtual_key != VK_SPACE) return 0;
-    const bool pressed = x->take_space_press() | session::take_copy_request();
-    return static_cast<int16_t>((x->space_down() ? 0x8000 : 0) | (pressed ? 1 : 0));
+    const bool pressed = x->take_space_press() | session::take_copy_request() | session::take_shortcut_press();
+    return static_cast<int16_t>((space_held() ? 0x8000 : 0) | (pressed ? 1 : 0));
 }
 
 bool space_held() {
     x11::Connection* x = x11::Connection::get();
-    return x && x->space_down();
+    return x && (x->space_down() || session::shortcut_held());
 }
 
 }  // namespace win32

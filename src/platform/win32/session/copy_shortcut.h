@@ -1,0 +1,33 @@
+// The desktop's shortcut for copying (portal/global_shortcut.h) as a second
+// Space, pressed in whatever application has the keyboard: held while the
+// desktop says it is held, a press kept until a tick takes it. Every press
+// and release wakes the ticks.
+#pragma once
+
+#include <memory>
+
+#include "platform/win32/screen_source.h"
+
+namespace portal {
+class GlobalShortcut;
+}
+
+namespace session {
+
+class CopyShortcut {
+public:
+    // Asks the desktop for it at once.
+    explicit CopyShortcut(win32::ScreenListener& listener);
+    ~CopyShortcut();
+
+    // Whether it was pressed since the last asking; each press is taken once.
+    bool take_press();
+    bool held() const { return m_held; }
+
+private:
+    bool m_held = false;
+    bool m_pressed = false;
+    std::unique_ptr<portal::GlobalShortcut> m_shortcut;
+};
+
+}  // namespace session
