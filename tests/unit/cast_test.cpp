@@ -166,19 +166,37 @@ TEST(CastLayout, AMonitorWithoutAPictureIsUnreadable) {
 
 TEST(CastLayout, ThePointerIsWhereTheNewestReportOfAnyMonitorSaysIt) {
     std::vector<CursorReport> reports(2);
+    const std::vector<PictureSize> unknown(2);
     win32::POINT point{};
-    EXPECT_FALSE(pointer_position(reports, origins(), &point));
+    EXPECT_FALSE(pointer_position(reports, origins(), unknown, &point));
 
     reports[1] = {5, 2, 3};
     reports[0] = {4, 1, 1};  // older: the pointer has left that monitor
-    ASSERT_TRUE(pointer_position(reports, origins(), &point));
+    ASSERT_TRUE(pointer_position(reports, origins(), unknown, &point));
     EXPECT_EQ(point.x, 2);
     EXPECT_EQ(point.y, 3);
 
     reports[0] = {6, 1, 1};
-    ASSERT_TRUE(pointer_position(reports, origins(), &point));
+    ASSERT_TRUE(pointer_position(reports, origins(), unknown, &point));
     EXPECT_EQ(point.x, -3);
     EXPECT_EQ(point.y, 1);
+}
+
+// Just right of the edge, the left monitor still reports the pointer, beyond
+// its own 4-pixel picture; the right monitor's report holds, newer or not.
+TEST(CastLayout, AReportBeyondItsOwnPictureGivesWayToOneWithinItsOwn) {
+    std::vector<CursorReport> reports(2);
+    const std::vector<PictureSize> pictures{{4, 2}, {3, 2}};
+    win32::POINT point{};
+    reports[1] = {7, 1, 1};
+    reports[0] = {8, 5, 1};  // newer, but past the left picture's last column
+    ASSERT_TRUE(pointer_position(reports, origins(), pictures, &point));
+    EXPECT_EQ(point.x, 1);
+    EXPECT_EQ(point.y, 1);
+    // Beyond every picture: the newest still says where.
+    reports[1] = {7, 9, 1};
+    ASSERT_TRUE(pointer_position(reports, origins(), pictures, &point));
+    EXPECT_EQ(point.x, 1);
 }
 
 struct OriginsCase {

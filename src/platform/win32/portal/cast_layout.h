@@ -14,6 +14,11 @@
 
 namespace portal {
 
+// In device pixels.
+struct PictureSize {
+    int32_t width = 0, height = 0;
+};
+
 // Where a stream last saw the pointer, in its own pixels. The reports of all
 // streams are numbered in the order they came, so the newest tells which
 // monitor the pointer is on.
@@ -50,9 +55,12 @@ struct CastMonitor {
 std::vector<win32::POINT> device_origins(const std::vector<CastMonitor>& monitors, win32::POINT primary);
 
 // From the newest report of any stream, each stream's monitor at the given
-// top-left; false before the first.
+// top-left; false before the first. Near the edge between two monitors both
+// may report the pointer, one of them beyond its own picture (the sprite
+// still overlaps it): a report within its stream's picture goes first.
+// Pictures of unknown size (0) hold every report.
 bool pointer_position(const std::vector<CursorReport>& reports, const std::vector<win32::POINT>& origins,
-                      win32::POINT* point);
+                      const std::vector<PictureSize>& pictures, win32::POINT* point);
 
 // The screen as the newest pictures show it, each monitor's at its top-left
 // from the primary monitor's. Like the screen itself, every read sees what is

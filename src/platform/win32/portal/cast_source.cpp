@@ -57,9 +57,13 @@ void CastSource::take_news() {
         return;
     }
     std::vector<CursorReport> reports;
-    for (std::size_t i = 0; i < m_streams->count(); ++i) reports.push_back(m_streams->cursor(i));
+    std::vector<PictureSize> pictures;
+    for (std::size_t i = 0; i < m_streams->count(); ++i) {
+        reports.push_back(m_streams->cursor(i));
+        pictures.push_back(m_streams->picture_size(i));
+    }
     win32::POINT point{};
-    if (pointer_position(reports, origins(), &point)) m_pointer = point;
+    if (pointer_position(reports, origins(), pictures, &point)) m_pointer = point;
     m_hooks.changed();
 }
 

@@ -21,11 +21,6 @@ struct pw_registry;
 
 namespace portal {
 
-// In device pixels.
-struct PictureSize {
-    int32_t width = 0, height = 0;
-};
-
 class CastStreams : public Pictures {
 public:
     // Consumes the nodes through the remote whose connection fd it takes over.
