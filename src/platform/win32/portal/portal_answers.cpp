@@ -61,6 +61,7 @@ std::optional<Started> started_of(const QVariantMap& results) {
     if (!streams.isValid()) return started;
     if (signature_of(streams) != QLatin1String("a(ua{sv})")) return std::nullopt;
     const auto list = streams.value<QDBusArgument>();
+    bool well_formed = true;
     list.beginArray();
     while (!list.atEnd()) {
         CastStream stream;
@@ -68,12 +69,13 @@ std::optional<Started> started_of(const QVariantMap& results) {
         list.beginStructure();
         list >> stream.node >> properties;
         list.endStructure();
-        if (!read_pair(properties, QStringLiteral("position"), stream.x, stream.y) ||
-            !read_pair(properties, QStringLiteral("size"), stream.width, stream.height))
-            return std::nullopt;
+        // Read to the end all the same: an array left open is never freed.
+        well_formed = well_formed && read_pair(properties, QStringLiteral("position"), stream.x, stream.y) &&
+                      read_pair(properties, QStringLiteral("size"), stream.width, stream.height);
         started.streams.push_back(stream);
     }
     list.endArray();
+    if (!well_formed) return std::nullopt;
     return started;
 }
 
