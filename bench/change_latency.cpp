@@ -48,7 +48,7 @@ bool picker_origin(Display* display, int& x, int& y) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int changes = argc > 1 ? std::atoi(argv[1]) : 50;
+    const int changes = argc > 1 ? static_cast<int>(std::strtol(argv[1], nullptr, 10)) : 50;
     Display* display = XOpenDisplay(nullptr);
     int picker_x = 0, picker_y = 0;
     if (!display || !picker_origin(display, picker_x, picker_y)) {
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < changes; ++i) {
         const unsigned long colour = colours[i % 2];
         // The picker at rest first: well past its quarter second of ticks.
-        timespec rest{0, 400 * 1000 * 1000};
+        timespec rest{0, 400L * 1000 * 1000};
         nanosleep(&rest, nullptr);
         XSetWindowBackground(display, canvas, colour);
         XClearWindow(display, canvas);

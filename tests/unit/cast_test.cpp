@@ -206,30 +206,33 @@ struct OriginsCase {
     std::vector<win32::POINT> expected;
 };
 
-const OriginsCase kOrigins[] = {
-    {"one monitor", {{0, 0, 1024, 768, 1024, 768}}, {0, 0}, {{0, 0}}},
-    {"scale 1, the left one at negative X as on X11",
-     {{0, 0, 1024, 768, 1024, 768}, {1024, 0, 1024, 768, 1024, 768}}, {1024, 0}, {{-1024, 0}, {0, 0}}},
-    {"scale 1 above and left, as on X11",
-     {{-300, -200, 800, 600, 800, 600}, {500, 0, 1024, 768, 1024, 768}}, {500, 0}, {{-800, -200}, {0, 0}}},
-    {"GNOME's default layout: a 2x monitor takes its device size there",
-     {{0, 0, 1920, 1200, 1920, 1200}, {1920, 0, 1024, 768, 1024, 768}}, {0, 0}, {{0, 0}, {1920, 0}}},
-    {"logical layout, 2x primary left of 1x",
-     {{0, 0, 1024, 768, 2048, 1536}, {1024, 0, 1024, 768, 1024, 768}}, {0, 0}, {{0, 0}, {2048, 0}}},
-    {"logical layout, 2x left of a 1x primary",
-     {{0, 0, 1024, 768, 2048, 1536}, {1024, 0, 1024, 768, 1024, 768}}, {1024, 0}, {{-2048, 0}, {0, 0}}},
-    {"logical layout, 1.5x left of a 1x primary",
-     {{0, 0, 1280, 800, 1920, 1200}, {1280, 0, 1024, 768, 1024, 768}}, {1280, 0}, {{-1920, 0}, {0, 0}}},
-    {"logical layout, 2x above a 1x primary",
-     {{0, -384, 512, 384, 1024, 768}, {0, 0, 1024, 768, 1024, 768}}, {0, 0}, {{0, -768}, {0, 0}}},
-    {"a scale that is no fraction of small numbers, rounded down left of the primary",
-     {{0, 0, 1096, 685, 1920, 1200}, {-1024, 685, 1024, 768, 1024, 768}}, {0, 0}, {{0, 0}, {-1794, 1200}}},
-    {"a monitor without a picture yet takes the others' scale",
-     {{0, 0, 1024, 768, 0, 0}, {1024, 0, 1024, 768, 2048, 1536}}, {0, 0}, {{0, 0}, {2048, 0}}},
-};
+// Made when asked, not at start-up: the vectors allocate.
+std::vector<OriginsCase> origins_cases() {
+    return {
+        {"one monitor", {{0, 0, 1024, 768, 1024, 768}}, {0, 0}, {{0, 0}}},
+        {"scale 1, the left one at negative X as on X11",
+         {{0, 0, 1024, 768, 1024, 768}, {1024, 0, 1024, 768, 1024, 768}}, {1024, 0}, {{-1024, 0}, {0, 0}}},
+        {"scale 1 above and left, as on X11",
+         {{-300, -200, 800, 600, 800, 600}, {500, 0, 1024, 768, 1024, 768}}, {500, 0}, {{-800, -200}, {0, 0}}},
+        {"GNOME's default layout: a 2x monitor takes its device size there",
+         {{0, 0, 1920, 1200, 1920, 1200}, {1920, 0, 1024, 768, 1024, 768}}, {0, 0}, {{0, 0}, {1920, 0}}},
+        {"logical layout, 2x primary left of 1x",
+         {{0, 0, 1024, 768, 2048, 1536}, {1024, 0, 1024, 768, 1024, 768}}, {0, 0}, {{0, 0}, {2048, 0}}},
+        {"logical layout, 2x left of a 1x primary",
+         {{0, 0, 1024, 768, 2048, 1536}, {1024, 0, 1024, 768, 1024, 768}}, {1024, 0}, {{-2048, 0}, {0, 0}}},
+        {"logical layout, 1.5x left of a 1x primary",
+         {{0, 0, 1280, 800, 1920, 1200}, {1280, 0, 1024, 768, 1024, 768}}, {1280, 0}, {{-1920, 0}, {0, 0}}},
+        {"logical layout, 2x above a 1x primary",
+         {{0, -384, 512, 384, 1024, 768}, {0, 0, 1024, 768, 1024, 768}}, {0, 0}, {{0, -768}, {0, 0}}},
+        {"a scale that is no fraction of small numbers, rounded down left of the primary",
+         {{0, 0, 1096, 685, 1920, 1200}, {-1024, 685, 1024, 768, 1024, 768}}, {0, 0}, {{0, 0}, {-1794, 1200}}},
+        {"a monitor without a picture yet takes the others' scale",
+         {{0, 0, 1024, 768, 0, 0}, {1024, 0, 1024, 768, 2048, 1536}}, {0, 0}, {{0, 0}, {2048, 0}}},
+    };
+}
 
 TEST(CastOrigins, EachMonitorsDevicePixelsFromTheLayoutEnlargedByTheLargestScale) {
-    for (const OriginsCase& c : kOrigins) {
+    for (const OriginsCase& c : origins_cases()) {
         const std::vector<win32::POINT> origins = device_origins(c.monitors, c.primary);
         ASSERT_EQ(origins.size(), c.expected.size()) << c.what;
         for (std::size_t i = 0; i < origins.size(); ++i) {
