@@ -26,6 +26,8 @@ import sys
 
 from gi.repository import Gio, GLib
 
+from portal_backend import serve
+
 INTERFACES = "/usr/share/dbus-1/interfaces"
 PORTAL_PATH = "/org/freedesktop/portal/desktop"
 TEST_PATH = "/org/deviv/Test"
@@ -285,24 +287,5 @@ class Backend:
             invocation.return_dbus_error("org.freedesktop.DBus.Error.UnknownMethod", method)
 
 
-def main():
-    if len(sys.argv) != 3:
-        print("usage: grant_portal.py BUS_NAME GRANTS_LOG", file=sys.stderr)
-        return 2
-    name, grants_log = sys.argv[1:]
-    loop = GLib.MainLoop()
-    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-    Backend(bus, grants_log)
-
-    def lost(*_):
-        log("lost the name", name)
-        loop.quit()
-
-    Gio.bus_own_name_on_connection(bus, name, Gio.BusNameOwnerFlags.DO_NOT_QUEUE, None, lost)
-    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, 15, loop.quit)  # SIGTERM: end quietly
-    loop.run()
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(serve("grant_portal.py", Backend))
