@@ -120,31 +120,49 @@ constexpr Rect kMovedPrimary{1920, 100, 1024, 768};
 
 // mutter ends every cast when the monitors are laid out anew: the program
 // asks again with the kept permission, and goes on with the new layout. Run
-// on GNOME's default layout only: on the logical one mutter moves the
-// pattern client's window of one monitor onto the other.
-using WaylandScaledMonitorsRelaid = WaylandScaledMonitors;
+// on GNOME's default layout only (on the logical one mutter moves the pattern
+// client's window of one monitor onto the other), each case on a desktop of
+// its own: the pattern windows do not come back to their places. Only the
+// left monitor's pixels are hovered: mutter leaves the right one's window
+// elsewhere.
+class WaylandScaledMonitorsRelaid : public WaylandScaledMonitors {
+protected:
+    // Lays the monitors out as kMoved.
+    void relay_out() {
+        asked_ = session().grants().size();
+        start_primary_ = desktop_->primary_monitor();
+        relaid_ = true;
+        ASSERT_TRUE(laid_out(kMoved, kMovedPrimary)) << "mutter did not take " << kMoved;
+    }
+
+    // The readouts follow the left monitor's pixels, read through a cast asked
+    // for once more, with the kept permission.
+    void expect_read_again(const std::vector<DevicePixel>& pixels) {
+        for (const DevicePixel& p : pixels) {
+            SCOPED_TRACE(print(p));
+            ASSERT_NO_FATAL_FAILURE(hover(p, 20s));  // a new cast's first picture may take a while
+        }
+        const std::vector<std::string> grants = session().grants();
+        EXPECT_EQ(grants.size(), asked_ + 1) << "asked again other than once";
+        EXPECT_EQ(grants.back(), "restored") << "asked again without the kept permission";
+    }
+
+    std::size_t asked_ = 0;
+};
 
 TEST_F(WaylandScaledMonitorsRelaid, MonitorsMovedAndRescaledWhileTheCastRunsShiftNoCoordinate) {
-    ASSERT_NO_FATAL_FAILURE(hover(DevicePixel{1, 5, 7}, 20s));
-    const std::size_t asked = session().grants().size();
-    start_primary_ = desktop_->primary_monitor();
-    relaid_ = true;
-    ASSERT_TRUE(laid_out(kMoved, kMovedPrimary)) << "mutter did not take " << kMoved;
+    ASSERT_NO_FATAL_FAILURE(hover(DevicePixel{0, 5, 7}, 20s));
+    ASSERT_NO_FATAL_FAILURE(relay_out());
 
     // Points on the monitor that stayed, now left of and above the primary,
-    // and where the readout puts them. (On the moved monitor mutter leaves the
-    // pattern client's window elsewhere.)
+    // and where the readout puts them.
     const std::vector<Point> points{{kMovedPrimary.x - 12, 300}, {3, 150}};
-    const DevicePixel pixels[] = {{0, 1908, 300}, {0, 3, 150}};
+    const std::vector<DevicePixel> pixels{{0, 1908, 300}, {0, 3, 150}};
     std::vector<Capture> rows;
     for (const DevicePixel& p : pixels) {
-        SCOPED_TRACE(print(p));
-        ASSERT_NO_FATAL_FAILURE(hover(p, 20s));  // a new cast's first picture may take a while
+        ASSERT_NO_FATAL_FAILURE(expect_read_again({p}));
         rows.push_back(settled(kPositionRow));
     }
-    const std::vector<std::string> grants = session().grants();
-    EXPECT_EQ(grants.size(), asked + 1) << "asked again other than once";
-    EXPECT_EQ(grants.back(), "restored") << "asked again without the kept permission";
 
     // As the program reading X11 shows those points.
     const Reference reference = reference_readouts(points);
@@ -152,6 +170,17 @@ TEST_F(WaylandScaledMonitorsRelaid, MonitorsMovedAndRescaledWhileTheCastRunsShif
     for (std::size_t i = 0; i < points.size(); ++i)
         EXPECT_TRUE(rows[i].pixels == reference.position_rows[i].pixels)
             << "at " << print(points[i]) << " the position readout differs from the one shown on X11";
+}
+
+// The order mutter's news may take on a loaded machine: the cast's end first,
+// Xwayland's new layout after it.
+TEST_F(WaylandScaledMonitorsRelaid, ACastEndedJustBeforeXwaylandShowsTheNewLayoutIsAskedForAgain) {
+    ASSERT_NO_FATAL_FAILURE(hover(DevicePixel{0, 5, 7}, 20s));
+    const std::optional<int> stopped = session().stop_casts();
+    ASSERT_TRUE(stopped) << "the portal backend did not answer";
+    ASSERT_GE(*stopped, 1) << "no screen cast was running";
+    ASSERT_NO_FATAL_FAILURE(relay_out());
+    expect_read_again({{0, 1908, 300}, {0, 3, 150}});
 }
 
 }  // namespace

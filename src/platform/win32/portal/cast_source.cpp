@@ -3,9 +3,23 @@
 #include "platform/win32/portal/cast_layout.h"
 #include "platform/win32/portal/screencast_request.h"
 
-namespace portal {
+#include <chrono>
 
-CastSource::CastSource(win32::EventLoop& loop, Hooks hooks) : m_loop(loop), m_hooks(std::move(hooks)) { ask(false); }
+namespace portal {
+namespace {
+
+// Time enough for Xwayland to hear of a new layout on a loaded machine; the
+// user who stopped the sharing is told that much later.
+constexpr auto kLayoutSettles = std::chrono::seconds(5);
+
+}  // namespace
+
+CastSource::CastSource(win32::EventLoop& loop, Hooks hooks) : m_loop(loop), m_hooks(std::move(hooks)) {
+    m_settling.setSingleShot(true);
+    m_settling.setInterval(kLayoutSettles);
+    m_settling.callOnTimeout([this] { relaid() ? ask_again() : m_hooks.ended(); });
+    ask(false);
+}
 
 void CastSource::ask(bool again) {
     m_asked_again = again;
@@ -74,13 +88,22 @@ void CastSource::end() {
     m_pointer.reset();
     m_request->close_session();
     // GNOME stops every cast on a new layout; a user who stops it changes none.
-    if (m_hooks.layout() != m_layout_granted) {
-        // Called from the request's own signal: it goes once that returns.
-        m_request.release()->deleteLater();
-        ask(true);
+    // Xwayland may show the new layout only after the cast has ended: it is
+    // looked at once more a while later before the end counts.
+    if (relaid()) {
+        ask_again();
         return;
     }
-    m_hooks.ended();
+    m_settling.start();
+}
+
+bool CastSource::relaid() const { return m_hooks.layout() != m_layout_granted; }
+
+void CastSource::ask_again() {
+    m_settling.stop();
+    // May be called from the request's own signal: it goes once that returns.
+    m_request.release()->deleteLater();
+    ask(true);
 }
 
 std::vector<win32::POINT> CastSource::origins() const {

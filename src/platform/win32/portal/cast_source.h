@@ -14,8 +14,9 @@
 // gave), and its picture's size from PipeWire, so a monitor moved or resized
 // while the cast runs shifts no coordinate of the others. GNOME ends the
 // cast whenever the monitors are laid out anew: a cast that ends on another
-// layout than it started on is asked for again, with the kept permission
-// alone, so that no dialog comes up.
+// layout than it started on (as Xwayland shows it then, or a few seconds
+// later: it may hear of the layout after the cast ended) is asked for again,
+// with the kept permission alone, so that no dialog comes up.
 //
 // A change feed by nature: PipeWire brings a buffer when the screen or the
 // pointer changed, and only then is the program told. The pointer is taken
@@ -27,6 +28,8 @@
 // until the program starts again), and asking again once the user has stopped
 // the sharing.
 #pragma once
+
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -86,6 +89,9 @@ private:
     // Each stream's monitor, its top-left device pixel from the primary's.
     std::vector<win32::POINT> origins() const;
     void end();
+    // The layout differs from the one the cast started on.
+    bool relaid() const;
+    void ask_again();
 
     win32::EventLoop& m_loop;
     Hooks m_hooks;
@@ -96,6 +102,7 @@ private:
     std::vector<CastStream> m_granted;                  // each stream's monitor as the portal placed it
     std::vector<std::optional<unsigned long>> m_names;  // and as Xwayland names it, where found
     std::optional<win32::POINT> m_pointer;              // as last told
+    QTimer m_settling;                                  // from an end to the last look at the layout
 };
 
 }  // namespace portal
