@@ -12,12 +12,19 @@ namespace {
 // user who stopped the sharing is told that much later.
 constexpr auto kLayoutSettles = std::chrono::seconds(5);
 
+// Long enough for a stream's first picture on a loaded machine.
+constexpr auto kPictureCheck = std::chrono::seconds(2);
+
 }  // namespace
 
 CastSource::CastSource(win32::EventLoop& loop, Hooks hooks) : m_loop(loop), m_hooks(std::move(hooks)) {
     m_settling.setSingleShot(true);
     m_settling.setInterval(kLayoutSettles);
     m_settling.callOnTimeout([this] { relaid() ? ask_again() : m_hooks.ended(); });
+    m_picture_check.setInterval(kPictureCheck);
+    m_picture_check.callOnTimeout([this] {
+        if (!m_streams || !m_streams->ask_for_pictures()) m_picture_check.stop();
+    });
     ask(false);
 }
 
@@ -53,6 +60,7 @@ void CastSource::granted(const Granted& granted) {
     m_loop.watch(m_streams->news_fd(), [this] { take_news(); });
     // The sharing stopped: by the user, an answer, not asked again; see end().
     m_request->when_closed([this] { end(); });
+    m_picture_check.start();
     m_hooks.running();
 }
 

@@ -103,6 +103,7 @@ private:
     std::vector<std::optional<unsigned long>> m_names;  // and as Xwayland names it, where found
     std::optional<win32::POINT> m_pointer;              // as last told
     QTimer m_settling;                                  // from an end to the last look at the layout
+    QTimer m_picture_check;                             // until every stream has sent a picture
 };
 
 }  // namespace portal

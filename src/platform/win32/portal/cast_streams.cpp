@@ -19,6 +19,9 @@ namespace {
 // Loaded by connect(), before anything here runs.
 const PipeWireLibrary& pw() { return *PipeWireLibrary::get(); }
 
+// How often a stream that sends no picture is started again.
+constexpr int kReconnections = 3;
+
 // mutter sends its cursor metadata at a fixed size, made for a 384x384 sprite,
 // and a consumer whose range does not reach it gets no cursor at all.
 constexpr int32_t cursor_meta_size(int32_t width, int32_t height) {
@@ -33,9 +36,13 @@ struct CastStreams::Stream {
     pw_stream* stream = nullptr;
     spa_hook listener{};
 
-    // PipeWire's thread only.
+    // PipeWire's thread, or the program's with the thread loop locked.
     std::optional<PixelLayout> layout;
     int32_t width = 0, height = 0;
+    bool streaming = false;     // at the last check for a picture
+    bool pictured = false;      // a picture has come since the stream was connected
+    bool reconnecting = false;  // its disconnection is not its end
+    int reconnections = 0;
 
     // Shared with the program's thread.
     mutable std::mutex mutex;
@@ -104,6 +111,7 @@ struct CastStreams::Stream {
         }
         pw_buffer* replaced = nullptr;
         if (newest) {
+            pictured = true;
             const std::lock_guard lock(mutex);
             if (!ended) {
                 replaced = std::exchange(held, newest);
@@ -127,6 +135,49 @@ struct CastStreams::Stream {
         const std::lock_guard lock(mutex);
         if (!held) return false;
         reader(frame);
+        return true;
+    }
+
+    // Consumes the node, offering the formats we read.
+    bool open() {
+        uint8_t bytes[1024];
+        spa_pod_builder builder = SPA_POD_BUILDER_INIT(bytes, sizeof bytes);
+        spa_rectangle size_default{1024, 768}, size_min{1, 1}, size_max{16384, 16384};
+        spa_fraction rate_default{60, 1}, rate_min{0, 1}, rate_max{1000, 1};
+        const spa_pod* format = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+            &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
+            SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw),
+            SPA_FORMAT_VIDEO_format,
+            SPA_POD_CHOICE_ENUM_Id(9, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA,
+                                   SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA, SPA_VIDEO_FORMAT_xRGB,
+                                   SPA_VIDEO_FORMAT_ARGB, SPA_VIDEO_FORMAT_xBGR, SPA_VIDEO_FORMAT_ABGR),
+            SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&size_default, &size_min, &size_max),
+            SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&rate_default, &rate_min, &rate_max)));
+        const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
+                                                        PW_STREAM_FLAG_DONT_RECONNECT);
+        streaming = pictured = false;
+        return pw().pw_stream_connect(stream, PW_DIRECTION_INPUT, node, flags, &format, 1) >= 0;
+    }
+
+    // mutter casts a monitor's picture when the stream starts and then only
+    // when the monitor is repainted; on a loaded machine that first picture
+    // can be lost, and a still monitor then never shows. A stream that has
+    // run a whole check without one is connected anew, which starts it again,
+    // a few times at most (KWin's virtual monitors send none at all). True
+    // while it may still be.
+    bool ask_for_picture() {
+        if (ended || pictured || reconnections >= kReconnections) return false;
+        const bool was_streaming = streaming;
+        streaming = pw().pw_stream_get_state(stream, nullptr) == PW_STREAM_STATE_STREAMING;
+        if (!was_streaming || !streaming) return true;
+        ++reconnections;
+        reconnecting = true;
+        pw().pw_stream_disconnect(stream);
+        reconnecting = false;
+        if (!open()) {
+            end();
+            return false;
+        }
         return true;
     }
 
@@ -187,8 +238,8 @@ void on_remove_buffer(void* data, pw_buffer* buffer) {
 }
 
 void on_state_changed(void* data, pw_stream_state, pw_stream_state state, const char*) {
-    if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED)
-        static_cast<CastStreams::Stream*>(data)->end();
+    auto& stream = *static_cast<CastStreams::Stream*>(data);
+    if (state == PW_STREAM_STATE_ERROR || (state == PW_STREAM_STATE_UNCONNECTED && !stream.reconnecting)) stream.end();
 }
 
 }  // namespace
@@ -260,24 +311,7 @@ std::unique_ptr<CastStreams> CastStreams::connect(int remote_fd, const std::vect
                 continue;
             }
             pw().pw_stream_add_listener(stream.stream, &stream.listener, &listeners.stream_events, &stream);
-
-            uint8_t bytes[1024];
-            spa_pod_builder builder = SPA_POD_BUILDER_INIT(bytes, sizeof bytes);
-            spa_rectangle size_default{1024, 768}, size_min{1, 1}, size_max{16384, 16384};
-            spa_fraction rate_default{60, 1}, rate_min{0, 1}, rate_max{1000, 1};
-            const spa_pod* format = static_cast<const spa_pod*>(spa_pod_builder_add_object(
-                &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
-                SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw),
-                SPA_FORMAT_VIDEO_format,
-                SPA_POD_CHOICE_ENUM_Id(9, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA,
-                                       SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA, SPA_VIDEO_FORMAT_xRGB,
-                                       SPA_VIDEO_FORMAT_ARGB, SPA_VIDEO_FORMAT_xBGR, SPA_VIDEO_FORMAT_ABGR),
-                SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&size_default, &size_min, &size_max),
-                SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&rate_default, &rate_min, &rate_max)));
-            const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
-                                                            PW_STREAM_FLAG_DONT_RECONNECT);
-            if (pw().pw_stream_connect(stream.stream, PW_DIRECTION_INPUT, node, flags, &format, 1) < 0)
-                stream.ended = true;
+            if (!stream.open()) stream.ended = true;
         }
     }
     pw().pw_thread_loop_unlock(self.m_loop);
@@ -294,6 +328,14 @@ CastStreams::~CastStreams() {
     if (m_context) pw().pw_context_destroy(m_context);
     if (m_loop) pw().pw_thread_loop_destroy(m_loop);
     if (m_news >= 0) close(m_news);
+}
+
+bool CastStreams::ask_for_pictures() {
+    pw().pw_thread_loop_lock(m_loop);
+    bool more = false;
+    for (const auto& stream : m_streams) more = stream->ask_for_picture() || more;
+    pw().pw_thread_loop_unlock(m_loop);
+    return more;
 }
 
 void CastStreams::end_all() {

@@ -37,6 +37,10 @@ public:
     // the compositor, which agrees a new one when its monitor is resized;
     // 0x0 before.
     PictureSize picture_size(std::size_t stream) const;
+    // Starts again each stream that has streamed through a whole call to the
+    // next without a picture (see ask_for_picture); called every few seconds
+    // while it says there may be more to do.
+    bool ask_for_pictures();
     // Every stream has ended: its node went away, or the connection broke.
     bool ended() const;
     // Readable once a picture, a pointer position or a picture size has come,

@@ -14,8 +14,8 @@ namespace portal {
     F(pw_thread_loop_new) F(pw_thread_loop_get_loop) F(pw_thread_loop_start) F(pw_thread_loop_lock)                 \
     F(pw_thread_loop_unlock) F(pw_thread_loop_stop) F(pw_thread_loop_destroy)                                      \
     F(pw_context_new) F(pw_context_connect_fd) F(pw_context_destroy) F(pw_core_disconnect) F(pw_proxy_destroy)      \
-    F(pw_stream_new) F(pw_stream_add_listener) F(pw_stream_connect) F(pw_stream_update_params)                     \
-    F(pw_stream_dequeue_buffer) F(pw_stream_queue_buffer) F(pw_stream_destroy)
+    F(pw_stream_new) F(pw_stream_add_listener) F(pw_stream_connect) F(pw_stream_disconnect)                          \
+    F(pw_stream_get_state) F(pw_stream_update_params) F(pw_stream_dequeue_buffer) F(pw_stream_queue_buffer) F(pw_stream_destroy)
 
 struct PipeWireLibrary {
 // The second name declares the member: it cannot stand in parentheses.
