@@ -1,0 +1,104 @@
+// The screen cast through KDE's own portal backend, restored from the grant
+// session.sh put in the permission store: KDE's share dialog cannot load
+// here, so a cast that starts started without one. KWin's virtual monitor
+// sends no pictures through a cast, only the cursor: the position readout
+// follows the pointer, the colour readouts show the unreadable pixel.
+
+// GoogleTest before Xlib, whose macros (None, Bool, ...) break its templates.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "kde_fixture.h"
+
+using namespace kde_test;
+
+namespace {
+
+// session.sh's native window: half the monitor, centred.
+constexpr Rect kNativeWindow{256, 192, 512, 384};
+
+class KdeCast : public KdePicker {
+protected:
+    void before_start() override { token_inode_before_ = token_inode(); }
+
+    ino_t token_inode() const {
+        struct stat status {};
+        return stat(token_file().c_str(), &status) == 0 ? status.st_ino : 0;
+    }
+
+    // Whether the permission store lets host programs cast with the token.
+    bool granted_in_store(const std::string& token) const {
+        const x11test::Output reply = run_command(
+            {"env", "DBUS_SESSION_BUS_ADDRESS=" + session().value("DBUS_SESSION_BUS_ADDRESS"), "gdbus", "call",
+             "--session", "--dest", "org.freedesktop.impl.portal.PermissionStore", "--object-path",
+             "/org/freedesktop/impl/portal/PermissionStore", "--method",
+             "org.freedesktop.impl.portal.PermissionStore.GetPermission", "screencast", token, ""},
+            session().value("DISPLAY"), 10s);
+        return reply.exit_status == 0 && reply.out.find("'yes'") != std::string::npos;
+    }
+
+    void expect_no_message() {
+        EXPECT_EQ(wayland().viewable_clients("deviv"), std::vector<::Window>{}) << "a message box";
+        EXPECT_EQ(read_log(artefact("deviv.log")).find("deviv: "), std::string::npos)
+            << "deviv said something; see " << artefact("deviv.log");
+        EXPECT_TRUE(program_->running()) << "deviv ended; see " << artefact("deviv.log");
+    }
+
+    ino_t token_inode_before_ = 0;
+};
+
+// deviv writes the token Start gave back to a new file; Start answers with
+// one only when the cast started.
+TEST_F(KdeCast, TheSeededGrantStartsTheCastWithoutADialogAndTheTokenGivenBackIsKept) {
+    ASSERT_NE(token_inode_before_, 0u) << "session.sh left no token file at " << token_file();
+    ASSERT_TRUE(wait_until([&] { return token_inode() != token_inode_before_ && kept_token(); }, 20s))
+        << "the token file was not written anew; see " << artefact("deviv.log");
+    const std::string kept = kept_token().value_or("");
+    EXPECT_EQ(kept, seeded_token()) << "KDE gives the restored grant's token back";
+    EXPECT_TRUE(granted_in_store(kept)) << "the permission store does not grant " << kept;
+    expect_no_message();
+}
+
+TEST_F(KdeCast, PositionFollowsThePointerOverANativeWindowAndTheDesktopAndColoursAreUnreadable) {
+    const std::vector<Point> points{
+        {kNativeWindow.x + 44, kNativeWindow.y + 28},      // the native window, clear of the picker
+        {kNativeWindow.x + 444, kNativeWindow.y + 348},
+        {5, 7},                                            // the empty desktop
+        {1018, 20},
+        {100, 700},
+    };
+    const Reference reference = reference_readouts(points);
+    ASSERT_FALSE(HasFailure()) << "no reference to compare with";
+    // KWin's virtual monitor sends the cursor only as it moves: a motion
+    // before the restarted program's cast was running is lost to it.
+    std::size_t toward = 0;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            toward = 1 - toward;
+            desktop_->move_pointer(points[toward]);
+            const Capture row = desktop_->read(on_root(kPositionRow));
+            return row.pixels == reference.position_rows[0].pixels || row.pixels == reference.position_rows[1].pixels;
+        },
+        20s))
+        << "the position readout never showed where the pointer was; see " << artefact("wayland.deviv.log");
+    for (std::size_t i = 0; i < points.size(); ++i)
+        expect_position_row(points[i], reference.position_rows[i], "position" + std::to_string(i));
+    EXPECT_EQ(settled(kColourRows).pixels, reference.unreadable_colour_rows.pixels)
+        << "the colour readouts are not those of an unreadable pixel; see " << artefact("picker.png");
+
+    // Still, it waits for news rather than asking over and over: a busy loop
+    // would take far more than this bound of half a processor.
+    const long ticks_before = cpu_ticks();
+    const auto since = Clock::now();
+    std::this_thread::sleep_for(3s);
+    const double seconds = std::chrono::duration<double>(Clock::now() - since).count();
+    const double busy = static_cast<double>(cpu_ticks() - ticks_before) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    EXPECT_LT(busy, seconds / 2) << "deviv took " << busy << " s of processor time in " << seconds << " s, the pointer still";
+    expect_no_message();
+}
+
+}  // namespace

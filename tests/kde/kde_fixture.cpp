@@ -1,0 +1,103 @@
+#include "kde_fixture.h"
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "commands.h"
+
+namespace kde_test {
+
+void KdeDesktop::key(unsigned keycode, bool press) const {
+    command((press ? "press " : "release ") + std::to_string(keycode - 8));
+}
+
+std::optional<Point> KdeDesktop::wait_for_xwayland_pointer(Point p) const {
+    Point known;
+    if (wait_until([&] {
+            move_pointer(p);
+            known = Desktop::pointer();
+            return known.x == p.x && known.y == p.y;
+        }))
+        return std::nullopt;
+    return known;
+}
+
+std::unique_ptr<Desktop> KdePicker::make_desktop() const {
+    return std::make_unique<KdeDesktop>(session().value("DISPLAY"), session().pointer_socket());
+}
+
+std::string KdePicker::seeded_token() const {
+    std::ifstream file(session().folder() + "/seeded-token");
+    std::string token;
+    file >> token;
+    return token;
+}
+
+std::string KdePicker::token_file() const { return session().value("XDG_STATE_HOME") + "/deviv/screencast-token"; }
+
+std::optional<std::string> KdePicker::kept_token() const {
+    std::ifstream file(token_file());
+    if (!file) return std::nullopt;
+    std::string token;
+    std::getline(file, token);
+    return token;
+}
+
+namespace {
+
+x11test::Output kglobalaccel(const std::string& path, const std::string& method) {
+    const Session& session = Session::current();
+    return run_command({"env", "DBUS_SESSION_BUS_ADDRESS=" + session.value("DBUS_SESSION_BUS_ADDRESS"), "gdbus",
+                        "call", "--session", "--dest", "org.kde.kglobalaccel", "--object-path", path, "--method",
+                        method},
+                       session.value("DISPLAY"), 10s);
+}
+
+}  // namespace
+
+std::optional<std::vector<std::vector<long>>> KdePicker::kglobalaccel_keys(const std::string& id) const {
+    const x11test::Output components = kglobalaccel("/kglobalaccel", "org.kde.KGlobalAccel.allComponents");
+    if (components.exit_status != 0) return std::nullopt;
+    std::vector<std::vector<long>> found;
+    const std::regex path("'(/component/[^']*)'");
+    // (id, name, component, component name, context, context name, keys, default keys)
+    const std::regex info(R"(\('([^']*)', '[^']*', '[^']*', '[^']*', '[^']*', '[^']*', (?:@ai )?\[([0-9, ]*)\])");
+    for (std::sregex_iterator component(components.out.begin(), components.out.end(), path), end; component != end;
+         ++component) {
+        const x11test::Output infos = kglobalaccel((*component)[1], "org.kde.kglobalaccel.Component.allShortcutInfos");
+        if (infos.exit_status != 0) return std::nullopt;
+        for (std::sregex_iterator shortcut(infos.out.begin(), infos.out.end(), info); shortcut != end; ++shortcut) {
+            if ((*shortcut)[1] != id) continue;
+            std::vector<long> keys;
+            std::istringstream numbers(std::regex_replace((*shortcut)[2].str(), std::regex(","), " "));
+            for (long key = 0; numbers >> key;) keys.push_back(key);
+            found.push_back(keys);
+        }
+    }
+    return found;
+}
+
+void KdePicker::press_chord(const std::vector<unsigned long>& keysyms) const {
+    std::vector<unsigned> keycodes;
+    for (unsigned long keysym : keysyms) keycodes.push_back(XKeysymToKeycode(desktop_->display(), keysym));
+    for (unsigned keycode : keycodes) desktop_->key(keycode, true);
+    for (auto keycode = keycodes.rbegin(); keycode != keycodes.rend(); ++keycode) desktop_->key(*keycode, false);
+}
+
+long KdePicker::cpu_ticks() const {
+    std::ifstream stat("/proc/" + std::to_string(program_->pid()) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    // After the command's name in parentheses: state is field 3, utime 14, stime 15.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long user = 0, system = 0;
+    for (int number = 3; number <= 15 && fields >> field; ++number) {
+        if (number == 14) user = std::stol(field);
+        if (number == 15) system = std::stol(field);
+    }
+    return user + system;
+}
+
+}  // namespace kde_test

@@ -1,0 +1,49 @@
+// The built program on the fixture's KDE desktop (session.sh): as on the
+// wayland tests' desktops, but the pointer and keys go through KWin's fake
+// input (fake_input), and KDE's own portal backend answers.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "wayland_fixture.h"
+
+namespace kde_test {
+
+using namespace wayland_test;
+
+// Keys go to fake_input by their evdev codes: KWin takes no keysyms, and
+// Xwayland's keymap is KWin's, its keycodes the evdev codes plus 8.
+class KdeDesktop : public WaylandDesktop {
+public:
+    using WaylandDesktop::WaylandDesktop;
+    void key(unsigned keycode, bool press) const override;
+    // KWin hands the pointer to an X11 window newly mapped under it only at
+    // the next motion: the same motion again, until Xwayland has it.
+    std::optional<Point> wait_for_xwayland_pointer(Point root_point) const override;
+};
+
+class KdePicker : public WaylandPicker {
+protected:
+    std::unique_ptr<Desktop> make_desktop() const override;
+
+    // The token session.sh granted the cast with ahead.
+    std::string seeded_token() const;
+    // What deviv keeps in its token file; nothing when there is none.
+    std::optional<std::string> kept_token() const;
+    std::string token_file() const;
+
+    // The keys KDE's kglobalaccel holds for each shortcut of that id, in
+    // any component: a list for each, of Qt key combinations (modifier bits
+    // and key code); nothing when kglobalaccel did not answer.
+    std::optional<std::vector<std::vector<long>>> kglobalaccel_keys(const std::string& id) const;
+
+    // Presses the keys in order and lets them go in the opposite order.
+    void press_chord(const std::vector<unsigned long>& keysyms) const;
+
+    // The program's processor time so far, user and system, in clock ticks.
+    long cpu_ticks() const;
+};
+
+}  // namespace kde_test
