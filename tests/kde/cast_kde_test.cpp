@@ -7,7 +7,6 @@
 // GoogleTest before Xlib, whose macros (None, Bool, ...) break its templates.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <thread>
@@ -23,13 +22,6 @@ constexpr Rect kNativeWindow{256, 192, 512, 384};
 
 class KdeCast : public KdePicker {
 protected:
-    void before_start() override { token_inode_before_ = token_inode(); }
-
-    ino_t token_inode() const {
-        struct stat status {};
-        return stat(token_file().c_str(), &status) == 0 ? status.st_ino : 0;
-    }
-
     // Whether the permission store lets host programs cast with the token.
     bool granted_in_store(const std::string& token) const {
         const x11test::Output reply = run_command(
@@ -41,26 +33,21 @@ protected:
         return reply.exit_status == 0 && reply.out.find("'yes'") != std::string::npos;
     }
 
-    void expect_no_message() {
+    // The program running, having said nothing in its log (of that suffix).
+    void expect_no_message(const std::string& log_suffix) {
         EXPECT_EQ(wayland().viewable_clients("deviv"), std::vector<::Window>{}) << "a message box";
-        EXPECT_EQ(read_log(artefact("deviv.log")).find("deviv: "), std::string::npos)
-            << "deviv said something; see " << artefact("deviv.log");
-        EXPECT_TRUE(program_->running()) << "deviv ended; see " << artefact("deviv.log");
+        EXPECT_EQ(read_log(artefact(log_suffix)).find("deviv: "), std::string::npos)
+            << "deviv said something; see " << artefact(log_suffix);
+        EXPECT_TRUE(program_->running()) << "deviv ended; see " << artefact(log_suffix);
     }
-
-    ino_t token_inode_before_ = 0;
 };
 
-// deviv writes the token Start gave back to a new file; Start answers with
-// one only when the cast started.
+// The fixture saw deviv write the token Start gave back to a new file.
 TEST_F(KdeCast, TheSeededGrantStartsTheCastWithoutADialogAndTheTokenGivenBackIsKept) {
-    ASSERT_NE(token_inode_before_, 0u) << "session.sh left no token file at " << token_file();
-    ASSERT_TRUE(wait_until([&] { return token_inode() != token_inode_before_ && kept_token(); }, 20s))
-        << "the token file was not written anew; see " << artefact("deviv.log");
     const std::string kept = kept_token().value_or("");
     EXPECT_EQ(kept, seeded_token()) << "KDE gives the restored grant's token back";
     EXPECT_TRUE(granted_in_store(kept)) << "the permission store does not grant " << kept;
-    expect_no_message();
+    expect_no_message("deviv.log");
 }
 
 TEST_F(KdeCast, PositionFollowsThePointerOverANativeWindowAndTheDesktopAndColoursAreUnreadable) {
@@ -98,7 +85,7 @@ TEST_F(KdeCast, PositionFollowsThePointerOverANativeWindowAndTheDesktopAndColour
     const double seconds = std::chrono::duration<double>(Clock::now() - since).count();
     const double busy = static_cast<double>(cpu_ticks() - ticks_before) / static_cast<double>(sysconf(_SC_CLK_TCK));
     EXPECT_LT(busy, seconds / 2) << "deviv took " << busy << " s of processor time in " << seconds << " s, the pointer still";
-    expect_no_message();
+    expect_no_message("wayland.deviv.log");
 }
 
 }  // namespace

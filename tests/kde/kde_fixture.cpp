@@ -1,5 +1,7 @@
 #include "kde_fixture.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -25,6 +27,29 @@ std::optional<Point> KdeDesktop::wait_for_xwayland_pointer(Point p) const {
 
 std::unique_ptr<Desktop> KdePicker::make_desktop() const {
     return std::make_unique<KdeDesktop>(session().value("DISPLAY"), session().pointer_socket());
+}
+
+void KdePicker::SetUp() {
+    WaylandPicker::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(wait_for_cast());
+}
+
+ino_t KdePicker::token_inode() const {
+    struct stat status {};
+    return stat(token_file().c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+void KdePicker::wait_for_cast() {
+    ASSERT_TRUE(wait_until([&] { return token_inode() != token_inode_before_ && kept_token(); }, 20s))
+        << "the cast did not start: the token file was not written anew; see the program's log in "
+        << artefact("");
+}
+
+void KdePicker::restart_with_cast(const std::string& log_suffix) {
+    before_start();
+    ASSERT_NO_FATAL_FAILURE(restart(true, log_suffix));
+    ASSERT_NO_FATAL_FAILURE(wait_for_cast());
 }
 
 std::string KdePicker::seeded_token() const {

@@ -3,6 +3,8 @@
 // input (fake_input), and KDE's own portal backend answers.
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,9 +26,21 @@ public:
     std::optional<Point> wait_for_xwayland_pointer(Point root_point) const override;
 };
 
+// Each case waits for the program's cast to start before it ends the
+// program: the portal frontend takes a restore token out of the permission
+// store when a cast asks with it and puts it back once the cast has started,
+// so a program ended in between loses the grant for good.
 class KdePicker : public WaylandPicker {
 protected:
+    void SetUp() override;
+    void before_start() override { token_inode_before_ = token_inode(); }
     std::unique_ptr<Desktop> make_desktop() const override;
+
+    // The program's token file written anew since it started: the portal
+    // hands a token back only once the cast has started.
+    void wait_for_cast();
+    // restart() with the portal, waiting for the cast.
+    void restart_with_cast(const std::string& log_suffix);
 
     // The token session.sh granted the cast with ahead.
     std::string seeded_token() const;
@@ -44,6 +58,9 @@ protected:
 
     // The program's processor time so far, user and system, in clock ticks.
     long cpu_ticks() const;
+
+    ino_t token_inode() const;  // 0 when there is no token file
+    ino_t token_inode_before_ = 0;
 };
 
 }  // namespace kde_test

@@ -90,7 +90,7 @@ TEST_F(KdeShortcut, BoundInKdeItsKeysCopyWhileANativeWindowHasTheKeyboardAlsoAft
     for (const char* start : {"first", "second"}) {
         SCOPED_TRACE(std::string("the ") + start + " start");
         if (start != std::string("first")) {
-            ASSERT_NO_FATAL_FAILURE(restart(true, "second.deviv.log"));
+            ASSERT_NO_FATAL_FAILURE(restart_with_cast("second.deviv.log"));
         }
         expect_bound_in_kglobalaccel();
         ASSERT_NO_FATAL_FAILURE(give_keyboard_to_native_window());
