@@ -84,7 +84,8 @@ TEST_F(KdeCast, PositionFollowsThePointerOverANativeWindowAndTheDesktopAndColour
     std::this_thread::sleep_for(3s);
     const double seconds = std::chrono::duration<double>(Clock::now() - since).count();
     const double busy = static_cast<double>(cpu_ticks() - ticks_before) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    EXPECT_LT(busy, seconds / 2) << "deviv took " << busy << " s of processor time in " << seconds << " s, the pointer still";
+    EXPECT_LT(busy, seconds / 2) << "deviv took " << busy << " s of processor time in " << seconds
+                                 << " s, the pointer still";
     expect_no_message("wayland.deviv.log");
 }
 
