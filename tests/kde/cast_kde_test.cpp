@@ -58,22 +58,8 @@ TEST_F(KdeCast, PositionFollowsThePointerOverANativeWindowAndTheDesktopAndColour
         {1018, 20},
         {100, 700},
     };
-    const Reference reference = reference_readouts(points);
-    ASSERT_FALSE(HasFailure()) << "no reference to compare with";
-    // KWin's virtual monitor sends the cursor only as it moves: a motion
-    // before the restarted program's cast was running is lost to it.
-    std::size_t toward = 0;
-    ASSERT_TRUE(wait_until(
-        [&] {
-            toward = 1 - toward;
-            desktop_->move_pointer(points[toward]);
-            const Capture row = desktop_->read(on_root(kPositionRow));
-            return row.pixels == reference.position_rows[0].pixels || row.pixels == reference.position_rows[1].pixels;
-        },
-        20s))
-        << "the position readout never showed where the pointer was; see " << artefact("wayland.deviv.log");
-    for (std::size_t i = 0; i < points.size(); ++i)
-        expect_position_row(points[i], reference.position_rows[i], "position" + std::to_string(i));
+    const Reference reference = expect_positions_as_on_x11(points);
+    ASSERT_FALSE(HasFailure()) << "the positions went wrong; colours and the processor are not checked";
     EXPECT_EQ(settled(kColourRows).pixels, reference.unreadable_colour_rows.pixels)
         << "the colour readouts are not those of an unreadable pixel; see " << artefact("picker.png");
 

@@ -103,6 +103,32 @@ std::optional<std::vector<std::vector<long>>> KdePicker::kglobalaccel_keys(const
     return found;
 }
 
+KdePicker::Reference KdePicker::expect_positions_as_on_x11(const std::vector<Point>& points) {
+    const Reference reference = reference_readouts(points);
+    if (HasFailure()) {
+        ADD_FAILURE() << "no reference to compare with";
+        return reference;
+    }
+    // KWin's virtual monitor sends the cursor only as it moves: a motion
+    // before the restarted program's cast was running is lost to it.
+    std::size_t toward = 0;
+    const bool shows_a_place = wait_until(
+        [&] {
+            toward = 1 - toward;
+            desktop_->move_pointer(points[toward]);
+            const Capture row = desktop_->read(on_root(kPositionRow));
+            return row.pixels == reference.position_rows[0].pixels || row.pixels == reference.position_rows[1].pixels;
+        },
+        20s);
+    if (!shows_a_place) {
+        ADD_FAILURE() << "the position readout never showed where the pointer was; see " << artefact("wayland.deviv.log");
+        return reference;
+    }
+    for (std::size_t i = 0; i < points.size(); ++i)
+        expect_position_row(points[i], reference.position_rows[i], "position" + std::to_string(i));
+    return reference;
+}
+
 void KdePicker::press_chord(const std::vector<unsigned long>& keysyms) const {
     std::vector<unsigned> keycodes;
     for (unsigned long keysym : keysyms) keycodes.push_back(XKeysymToKeycode(desktop_->display(), keysym));

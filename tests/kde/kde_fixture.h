@@ -53,6 +53,11 @@ protected:
     // and key code); nothing when kglobalaccel did not answer.
     std::optional<std::vector<std::vector<long>>> kglobalaccel_keys(const std::string& id) const;
 
+    // The position readout shows each point as the program reading X11
+    // shows it (reference_readouts, which it returns), the pointer moved
+    // there in turn. Needs two points at least.
+    Reference expect_positions_as_on_x11(const std::vector<Point>& points);
+
     // Presses the keys in order and lets them go in the opposite order.
     void press_chord(const std::vector<unsigned long>& keysyms) const;
 

@@ -5,10 +5,11 @@
 # KDE's own backend, a pointer and keyboard driver (fake_input) and a native
 # window (the wayland tests' pattern client) amid the empty desktop.
 #
-#   session.sh start STATE_DIR --fake-input PATH --pattern-client PATH
+#   session.sh start STATE_DIR --fake-input PATH --pattern-client PATH [--two-monitors]
 #   session.sh stop  STATE_DIR
 #
-# One 1024x768 virtual monitor. KDE's share dialog cannot load here, so the
+# One 1024x768 virtual monitor, or two side by side, the left one primary
+# and the native window on it. KDE's share dialog cannot load here, so the
 # cast is granted ahead, as a user who once ticked "remember": a restore token
 # in the permission store (seed_cast.py) and in deviv's own token file.
 #
@@ -20,7 +21,7 @@
 set -eu
 
 usage() {
-    echo "usage: $0 start STATE_DIR --fake-input PATH --pattern-client PATH | stop STATE_DIR" >&2
+    echo "usage: $0 start STATE_DIR --fake-input PATH --pattern-client PATH [--two-monitors] | stop STATE_DIR" >&2
     exit 2
 }
 
@@ -32,8 +33,10 @@ shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 fake_input=
 pattern_client=
+monitors=1
 while [ $# -gt 0 ]; do
     case $1 in
+        --two-monitors) monitors=2 ;;
         --fake-input) [ $# -ge 2 ] || usage; fake_input=$2; shift ;;
         --pattern-client) [ $# -ge 2 ] || usage; pattern_client=$2; shift ;;
         *) usage ;;
@@ -113,7 +116,7 @@ case $action in
         # which KWin's own Qt platform plugin asks for.
         cp /usr/bin/kwin_wayland "$state/bin/kwin_wayland"
         start kwin_wayland kwin.log env KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 "$state/bin/kwin_wayland" \
-            --virtual --width 1024 --height 768 --xwayland --socket "$socket" --no-lockscreen
+            --virtual --width 1024 --height 768 --output-count $monitors --xwayland --socket "$socket" --no-lockscreen
         wait_for 300 xwayland_started || fail "KWin and its Xwayland did not start"
         remember "$xwayland" Xwayland  # KWin ends it itself; remembered in case it cannot
         wait_for 100 has_owner org.kde.kglobalaccel || fail "KWin's global shortcuts are not on the bus"
@@ -121,7 +124,10 @@ case $action in
         start xdg-permission-store permission-store.log /usr/libexec/xdg-permission-store --replace
         wait_for 100 has_owner org.freedesktop.impl.portal.PermissionStore || fail "xdg-permission-store did not start"
         token=$(cat /proc/sys/kernel/random/uuid)
-        /usr/bin/python3 "$here/seed_cast.py" "$token" > "$state/seed.log" 2>&1 ||
+        # Every monitor, each named by its place.
+        set -- 0x0
+        [ $monitors = 1 ] || set -- 0x0 1024x0
+        /usr/bin/python3 "$here/seed_cast.py" "$token" "$@" > "$state/seed.log" 2>&1 ||
             fail "the permission store did not take the cast's grant"
         echo "$token" > "$state/seeded-token"
         mkdir -m 0700 -p "$XDG_STATE_HOME/deviv"
@@ -153,7 +159,7 @@ XDG_STATE_HOME=$XDG_STATE_HOME
 XDG_CACHE_HOME=$XDG_CACHE_HOME"
         printf '%s\nDBUS_SESSION_BUS_ADDRESS=%s\n' "$common" "$DBUS_SESSION_BUS_ADDRESS" > "$state/env"
         printf '%s\nDBUS_SESSION_BUS_ADDRESS=%s\n' "$common" "$(cat "$state/emptybus.address")" > "$state/env-noportal"
-        echo "KDE desktop $socket with Xwayland $display"
+        echo "KDE desktop $socket with Xwayland $display, $monitors monitor(s)"
         ;;
     stop)
         stop_session
