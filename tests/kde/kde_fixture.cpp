@@ -18,7 +18,7 @@ std::optional<Point> KdeDesktop::wait_for_xwayland_pointer(Point p) const {
     Point known;
     if (wait_until([&] {
             move_pointer(p);
-            known = Desktop::pointer();
+            known = xwayland_pointer();
             return known.x == p.x && known.y == p.y;
         }))
         return std::nullopt;
@@ -104,7 +104,7 @@ std::optional<std::vector<std::vector<long>>> KdePicker::kglobalaccel_keys(const
 }
 
 KdePicker::Reference KdePicker::expect_positions_as_on_x11(const std::vector<Point>& points) {
-    const Reference reference = reference_readouts(points);
+    Reference reference = reference_readouts(points);
     if (HasFailure()) {
         ADD_FAILURE() << "no reference to compare with";
         return reference;
@@ -131,6 +131,7 @@ KdePicker::Reference KdePicker::expect_positions_as_on_x11(const std::vector<Poi
 
 void KdePicker::press_chord(const std::vector<unsigned long>& keysyms) const {
     std::vector<unsigned> keycodes;
+    keycodes.reserve(keysyms.size());
     for (unsigned long keysym : keysyms) keycodes.push_back(XKeysymToKeycode(desktop_->display(), keysym));
     for (unsigned keycode : keycodes) desktop_->key(keycode, true);
     for (auto keycode = keycodes.rbegin(); keycode != keycodes.rend(); ++keycode) desktop_->key(*keycode, false);

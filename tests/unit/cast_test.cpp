@@ -261,7 +261,9 @@ struct StreamMonitorsCase {
 };
 
 // Xwayland's monitors: names 1 to 3, the first two of one size.
-const std::vector<XwaylandMonitor> kShown{{1, 0, 0, 1024, 768}, {2, 1024, 0, 1024, 768}, {3, 2048, 0, 1920, 1080}};
+std::vector<XwaylandMonitor> shown_monitors() {
+    return {{1, 0, 0, 1024, 768}, {2, 1024, 0, 1024, 768}, {3, 2048, 0, 1920, 1080}};
+}
 
 std::vector<StreamMonitorsCase> stream_monitors_cases() {
     return {
@@ -284,7 +286,7 @@ std::vector<StreamMonitorsCase> stream_monitors_cases() {
 // for one monitor put the pointer on the second at the first one's place.
 TEST(CastStreamMonitors, PlacedStreamsByPlaceAndSizeUnplacedOnesBySizeEachMonitorOnce) {
     for (const StreamMonitorsCase& c : stream_monitors_cases())
-        EXPECT_EQ(stream_monitors(c.streams, kShown), c.expected) << c.what;
+        EXPECT_EQ(stream_monitors(c.streams, shown_monitors()), c.expected) << c.what;
 }
 
 // A 2x monitor (4x2 device pixels, 2x1 in the layout) left of a 1x primary

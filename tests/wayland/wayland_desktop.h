@@ -50,6 +50,8 @@ public:
 protected:
     // One line to the pointer driver; throws unless it answers "ok".
     void command(const std::string& line) const;
+    // Where Xwayland has the pointer, which it knows only over its own windows.
+    x11test::Point xwayland_pointer() const { return x11test::Desktop::pointer(); }
 
 private:
     ::Window window_holding(const x11test::Rect& root_rect) const;
