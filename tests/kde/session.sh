@@ -69,7 +69,7 @@ xwayland_started() {
     kwin_pid=$(sed -n 's/:kwin_wayland$//p' "$state/pids")
     xwayland=$(ps -o pid= -o comm= --ppid "$kwin_pid" | sed -n 's/^ *\([0-9]*\) Xwayland$/\1/p' | head -n 1)
     [ -n "$xwayland" ] || return 1
-    display=$(tr '\0' '\n' < "/proc/$xwayland/cmdline" 2>/dev/null | grep '^:[0-9]*$' | head -n 1)
+    display=$({ tr '\0' '\n' < "/proc/$xwayland/cmdline"; } 2>/dev/null | grep '^:[0-9]*$' | head -n 1)
     [ -n "$display" ] && DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
