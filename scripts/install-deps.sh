@@ -24,6 +24,10 @@ packages=(
   dbus-daemon libglib2.0-bin python3-gi gir1.2-glib-2.0 wl-clipboard
   # ... and to build their native client; the Wayland benchmark's redrawing window
   libwayland-dev libwayland-bin wayland-protocols weston
+  # kde tests: KWin headless with its Xwayland, KDE's own portal backend and
+  # the Qt Wayland platform it needs (not pulled in), KWin's fake input
+  # protocol for the tests' pointer and keys
+  kwin-wayland xdg-desktop-portal-kde qtwayland5 plasma-wayland-protocols
   # packaging: icons rendered from the SVG, the Debian package and its checks
   librsvg2-bin dpkg-dev lintian desktop-file-utils appstream file
   # lint: clang-tidy and run-clang-tidy (the sanitizers' runtimes come with g++)

@@ -16,10 +16,11 @@ start() {  # start NAME LOG COMMAND...
     remember $! "$name"
 }
 
-# Is PID still the process we started, and not a recycled pid?
+# Is PID still the process we started, and not a recycled pid? One that
+# ends while it is read is not.
 is_ours() {
     [ -r "/proc/$1/cmdline" ] || return 1
-    tr '\0' ' ' < "/proc/$1/cmdline" | grep -q -e "$2"
+    { tr '\0' ' ' < "/proc/$1/cmdline"; } 2>/dev/null | grep -q -e "$2"
 }
 
 # Ends every process "$state/pids" lists, the last started first (clients

@@ -67,25 +67,6 @@ protected:
         }
     }
 
-    // Whether the windows stand in this order, bottom to top, among the window
-    // manager's clients, whatever stands between them.
-    bool stacked(const std::vector<::Window>& bottom_to_top) const {
-        const std::vector<::Window> stacking = desktop_->client_stacking();
-        auto at = stacking.begin();
-        for (::Window window : bottom_to_top) {
-            at = std::find(at, stacking.end(), window);
-            if (at == stacking.end()) return false;
-        }
-        return true;
-    }
-
-    std::string describe_stacking() const {
-        std::string captions;
-        for (::Window window : desktop_->client_stacking())
-            captions += " \"" + desktop_->text_property(window, "WM_NAME").value_or("") + "\"";
-        return "the window manager stacks, bottom to top:" + captions;
-    }
-
     // The second companion shown where the first already stands: both docked
     // and asking for no attention, the help above the picker and the magnifier
     // above the help, on the screen too. A normal window raised and focused

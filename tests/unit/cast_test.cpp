@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "platform/win32/portal/cast_layout.h"
 #include "platform/win32/portal/restore_token.h"
+#include "platform/win32/portal/stream_monitors.h"
 
 using namespace portal;
 
@@ -250,6 +252,41 @@ TEST(CastOrigins, EachMonitorsDevicePixelsFromTheLayoutEnlargedByTheLargestScale
                 EXPECT_TRUE(apart) << c.what << ": monitors " << i << " and " << j << " overlap";
             }
     }
+}
+
+struct StreamMonitorsCase {
+    const char* what;
+    std::vector<CastStream> streams;  // node, placed, x, y, width, height
+    std::vector<std::optional<unsigned long>> expected;
+};
+
+// Xwayland's monitors: names 1 to 3, the first two of one size.
+std::vector<XwaylandMonitor> shown_monitors() {
+    return {{1, 0, 0, 1024, 768}, {2, 1024, 0, 1024, 768}, {3, 2048, 0, 1920, 1080}};
+}
+
+std::vector<StreamMonitorsCase> stream_monitors_cases() {
+    return {
+        {"placed, as GNOME sends them, in any order",
+         {{44, true, 2048, 0, 1920, 1080}, {45, true, 1024, 0, 1024, 768}}, {3, 2}},
+        {"placed where no monitor is that size", {{44, true, 0, 0, 800, 600}}, {std::nullopt}},
+        {"unplaced, as KDE 5.27 sends them: one monitor each, in order",
+         {{37, false, 0, 0, 1024, 768}, {39, false, 0, 0, 1024, 768}}, {1, 2}},
+        {"unplaced, by size alone", {{37, false, 0, 0, 1920, 1080}, {39, false, 0, 0, 1024, 768}}, {3, 1}},
+        {"unplaced beside a placed one, which keeps its own",
+         {{37, false, 0, 0, 1024, 768}, {39, true, 0, 0, 1024, 768}}, {2, 1}},
+        {"unplaced and unsized: the whole layout, no monitor", {{37, false, 0, 0, 0, 0}}, {std::nullopt}},
+        {"more streams of a size than monitors",
+         {{37, false, 0, 0, 1024, 768}, {39, false, 0, 0, 1024, 768}, {41, false, 0, 0, 1024, 768}},
+         {1, 2, std::nullopt}},
+    };
+}
+
+// The monitor a stream shows gives its place: two of KDE's streams taken
+// for one monitor put the pointer on the second at the first one's place.
+TEST(CastStreamMonitors, PlacedStreamsByPlaceAndSizeUnplacedOnesBySizeEachMonitorOnce) {
+    for (const StreamMonitorsCase& c : stream_monitors_cases())
+        EXPECT_EQ(stream_monitors(c.streams, shown_monitors()), c.expected) << c.what;
 }
 
 // A 2x monitor (4x2 device pixels, 2x1 in the layout) left of a 1x primary

@@ -93,7 +93,11 @@ QVariant path(const char* text) { return QVariant::fromValue(QDBusObjectPath(QSt
 std::string describe(const std::optional<Started>& started) {
     if (!started) return "malformed";
     std::ostringstream text;
-    for (const CastStream& s : started->streams) text << "node " << s.node << " at " << s.x << "," << s.y << " size " << s.width << "x" << s.height << "; ";
+    for (const CastStream& s : started->streams) {
+        text << "node " << s.node;
+        if (s.placed) text << " at " << s.x << "," << s.y;
+        text << " size " << s.width << "x" << s.height << "; ";
+    }
     text << "token " << started->restore_token.value_or("none");
     return text.str();
 }
@@ -146,7 +150,10 @@ TEST_F(PortalAnswers, StartGivesStreamsAndTokenOnlyOfTheirOwnTypes) {
         {"two monitors and a token",
          {{"streams", streams({{44, placed}, {45, {{"position", at(0, 0)}}}})}, {"restore_token", "abc-1"}},
          "node 44 at -1280,0 size 1280x800; node 45 at 0,0 size 0x0; token abc-1"},
-        {"one monitor without a position", {{"streams", streams({{44, {}}})}}, "node 44 at 0,0 size 0x0; token none"},
+        {"one monitor without a position", {{"streams", streams({{44, {}}})}}, "node 44 size 0x0; token none"},
+        {"two monitors with sizes alone, as KDE 5.27 sends them",
+         {{"streams", streams({{37, {{"size", at(1024, 768)}}}, {39, {{"size", at(1024, 768)}}}})}},
+         "node 37 size 1024x768; node 39 size 1024x768; token none"},
         {"nothing", {}, "token none"},
         {"streams as numbers", {{"streams", QVariant::fromValue(QList<uint>{44})}}, "malformed"},
         {"streams as pairs", {{"streams", QVariant::fromValue(QList<Pair>{{44, 0}})}}, "malformed"},

@@ -11,6 +11,10 @@
 // drawn at the output's own resolution (its current mode) and laid on the
 // surface's size through a viewport, so that each device pixel of a scaled
 // monitor has its own known colour.
+// With --window it shows one window of half the first output's size instead,
+// where the compositor places it, the desktop around it: its pixels are then
+// known only as the pattern's part of the output's corner, for tests that read
+// positions, not colours.
 // What its keyboard brings is printed too, a line each: "keyboard enter",
 // "keyboard leave", "key CODE pressed|released".
 #include <fcntl.h>
@@ -62,6 +66,7 @@ struct Client {
     xdg_wm_base* shell = nullptr;
     wp_viewporter* viewporter = nullptr;
     bool device_pixels = false;
+    bool windowed = false;
     wl_seat* seat = nullptr;
     wl_keyboard* keyboard = nullptr;
     std::vector<std::unique_ptr<Output>> outputs;
@@ -107,7 +112,7 @@ void say(const char* line) {
 void announce_when_all_drawn(Client& client) {
     if (client.announced || client.outputs.empty()) return;
     for (const auto& output : client.outputs)
-        if (!output->drawn) return;
+        if (output->surface && !output->drawn) return;  // with --window, the first alone
     say("ready");
     client.announced = true;
 }
@@ -125,11 +130,18 @@ void toplevel_capabilities(void*, xdg_toplevel*, wl_array*) {}
 const xdg_toplevel_listener kToplevelListener{toplevel_configure, toplevel_close, toplevel_configure_bounds,
                                               toplevel_capabilities};
 
-// At the size the compositor settled. A size of 0 leaves it to us, and
-// fullscreen means the output's mode then.
+// The size the compositor settled. A size of 0 leaves it to us: fullscreen
+// means the output's mode then, a window half of it.
+int surface_width(const Output& output) {
+    return output.configured_width > 0 ? output.configured_width : output.width / (output.client->windowed ? 2 : 1);
+}
+int surface_height(const Output& output) {
+    return output.configured_height > 0 ? output.configured_height : output.height / (output.client->windowed ? 2 : 1);
+}
+
 void draw(Output& output) {
-    int width = output.configured_width > 0 ? output.configured_width : output.width;
-    int height = output.configured_height > 0 ? output.configured_height : output.height;
+    int width = surface_width(output);
+    int height = surface_height(output);
     if (output.viewport) {
         wp_viewport_set_destination(output.viewport, width, height);
         width = output.shown_on->width;
@@ -170,10 +182,8 @@ void toggle_redrawn_block(Client& client) {
     const wayland_pattern::Block& block = wayland_pattern::kRedrawn;
     for (auto& output : client.outputs) {
         if (!output->buffer) continue;
-        const int width = output->configured_width > 0 ? output->configured_width : output->width;
-        const int height = output->configured_height > 0 ? output->configured_height : output->height;
         wl_buffer_destroy(output->buffer);
-        output->buffer = pattern_buffer(client, *output, width, height);
+        output->buffer = pattern_buffer(client, *output, surface_width(*output), surface_height(*output));
         wl_surface_attach(output->surface, output->buffer, 0, 0);
         wl_surface_damage(output->surface, block.x - output->x, block.y - output->y, block.width, block.height);
         wl_surface_commit(output->surface);
@@ -191,7 +201,7 @@ void show_on(Client& client, Output& output) {
     xdg_toplevel_add_listener(output.toplevel, &kToplevelListener, &output);
     xdg_toplevel_set_title(output.toplevel, "deviv test pattern");
     xdg_toplevel_set_app_id(output.toplevel, "deviv-test-pattern");
-    xdg_toplevel_set_fullscreen(output.toplevel, output.output);
+    if (!client.windowed) xdg_toplevel_set_fullscreen(output.toplevel, output.output);
     wl_surface_commit(output.surface);  // no buffer yet: asks for the first configure
 }
 
@@ -276,7 +286,8 @@ const wl_registry_listener kRegistryListener{global_added, global_removed};
 int main(int argc, char** argv) {
     Client client;
     client.device_pixels = argc == 2 && std::strcmp(argv[1], "--device-pixels") == 0;
-    if (argc > 1 && !client.device_pixels) fail("usage: pattern_client [--device-pixels]");
+    client.windowed = argc == 2 && std::strcmp(argv[1], "--window") == 0;
+    if (argc > 1 && !client.device_pixels && !client.windowed) fail("usage: pattern_client [--device-pixels | --window]");
     client.display = wl_display_connect(nullptr);
     if (!client.display) fail("cannot connect to the Wayland display (WAYLAND_DISPLAY)");
     wl_registry* registry = wl_display_get_registry(client.display);
@@ -288,7 +299,7 @@ int main(int argc, char** argv) {
     wl_display_roundtrip(client.display);  // each output's description
     for (auto& output : client.outputs) {
         if (!output->described || output->width <= 0) fail("an output was not described");
-        show_on(client, *output);
+        if (!client.windowed || output == client.outputs.front()) show_on(client, *output);
     }
     sigset_t usr1;
     sigemptyset(&usr1);

@@ -71,7 +71,7 @@ void WaylandDesktop::key(unsigned keycode, bool press) const {
 std::optional<Point> WaylandDesktop::wait_for_xwayland_pointer(Point p) const {
     Point known;
     if (x11test::wait_until([&] {
-            known = x11test::Desktop::pointer();
+            known = xwayland_pointer();
             return known.x == p.x && known.y == p.y;
         }))
         return std::nullopt;

@@ -37,7 +37,7 @@ public:
     x11test::Point pointer() const override;
     // Waits until Xwayland has the pointer there, which it has only once mutter
     // has handed it to an X11 window under it; where Xwayland has it, if not.
-    std::optional<x11test::Point> wait_for_xwayland_pointer(x11test::Point root_point) const;
+    virtual std::optional<x11test::Point> wait_for_xwayland_pointer(x11test::Point root_point) const;
     void key(unsigned keycode, bool press) const override;
     void click(x11test::Point root_point) const override;
     // A click where the pointer was last sent, waiting for nothing: over a
@@ -47,11 +47,16 @@ public:
     // Viewable top-level clients whose WM_NAME is the caption, frames looked through.
     std::vector<::Window> viewable_clients(const std::string& caption) const;
 
+protected:
+    // One line to the pointer driver; throws unless it answers "ok".
+    void command(const std::string& line) const;
+    // Where Xwayland has the pointer, which it knows only over its own windows.
+    x11test::Point xwayland_pointer() const { return x11test::Desktop::pointer(); }
+
 private:
     ::Window window_holding(const x11test::Rect& root_rect) const;
     ::Window innermost_holding(::Window parent, const x11test::Rect& root_rect) const;
     bool holds(::Window window, const x11test::Rect& root_rect) const;
-    void command(const std::string& line) const;
 
     int m_socket = -1;
     mutable x11test::Point m_pointer{};

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "commands.h"
 
@@ -115,9 +116,15 @@ WaylandPicker::Reference WaylandPicker::reference_readouts(const std::vector<Poi
     if (!rest_at(points.front())) return reference;
     restart(false, "reference.deviv.log");
     if (HasFatalFailure()) return reference;
-    // Ink on the painted face: a window not yet drawn reads all black.
+    // Ink on the painted face: a window not yet drawn reads all black, and
+    // one KWin is still framing cannot be read at all (XGetImage fails).
     const auto shows_an_x_value = [&] {
-        const Capture x = desktop_->read(on_root(kCursorX));
+        Capture x;
+        try {
+            x = desktop_->read(on_root(kCursorX));
+        } catch (const std::runtime_error&) {
+            return false;
+        }
         const std::size_t ink = x.count(is_dark);
         return ink > 0 && ink < x.pixels.size() / 2;
     };

@@ -184,6 +184,25 @@ protected:
         })) << "_NET_WM_STATE holds " << ::testing::PrintToString(states);
     }
 
+    // Whether the windows stand in this order, bottom to top, among the window
+    // manager's clients, whatever stands between them.
+    bool stacked(const std::vector<::Window>& bottom_to_top) const {
+        const std::vector<::Window> stacking = desktop_->client_stacking();
+        auto at = stacking.begin();
+        for (::Window window : bottom_to_top) {
+            at = std::find(at, stacking.end(), window);
+            if (at == stacking.end()) return false;
+        }
+        return true;
+    }
+
+    std::string describe_stacking() const {
+        std::string captions;
+        for (::Window window : desktop_->client_stacking())
+            captions += " \"" + desktop_->text_property(window, "WM_NAME").value_or("") + "\"";
+        return "the window manager stacks, bottom to top:" + captions;
+    }
+
     // A normal window raised and focused over the magnifier at its place stays below it.
     void expect_above_a_focused_window(::Window magnifier, Point place) {
         ASSERT_NO_THROW(focus_ = std::make_unique<FocusWindow>(*desktop_, Rect{place.x - 30, place.y - 10, 200, 120}));

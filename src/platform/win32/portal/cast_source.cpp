@@ -48,15 +48,8 @@ void CastSource::granted(const Granted& granted) {
         return;
     }
     m_granted = granted.streams;
-    m_names.clear();
-    const Layout layout = m_hooks.layout();
-    m_layout_granted = layout;
-    for (const CastStream& stream : m_granted) {
-        std::optional<unsigned long> name;
-        for (const Monitor& m : layout.monitors)
-            if (m.x == stream.x && m.y == stream.y && m.width == stream.width && m.height == stream.height) name = m.name;
-        m_names.push_back(name);
-    }
+    m_layout_granted = m_hooks.layout();
+    m_names = stream_monitors(m_granted, m_layout_granted.monitors);
     m_loop.watch(m_streams->news_fd(), [this] { take_news(); });
     // The sharing stopped: by the user, an answer, not asked again; see end().
     m_request->when_closed([this] { end(); });

@@ -11,8 +11,9 @@
 // scale 1, or the layout is in device pixels, they are the X11 backend's. The
 // layout is taken live: each monitor's place and size from Xwayland's RandR
 // (handed in, the monitor matched once by the place and size the portal
-// gave), and its picture's size from PipeWire, so a monitor moved or resized
-// while the cast runs shifts no coordinate of the others. GNOME ends the
+// gave, or by its size alone where it gave no place: stream_monitors.h),
+// and its picture's size from PipeWire, so a monitor moved or resized while
+// the cast runs shifts no coordinate of the others. GNOME ends the
 // cast whenever the monitors are laid out anew: a cast that ends on another
 // layout than it started on (as Xwayland shows it then, or a few seconds
 // later: it may hear of the layout after the cast ended) is asked for again,
@@ -39,6 +40,7 @@
 
 #include "platform/win32/portal/cast_streams.h"
 #include "platform/win32/portal/portal_answers.h"
+#include "platform/win32/portal/stream_monitors.h"
 #include "platform/win32/screen_source.h"
 
 namespace portal {
@@ -50,11 +52,7 @@ class ScreenCastRequest;
 class CastSource : public win32::ScreenSource {
 public:
     // The compositor's layout as Xwayland shows it, in its units.
-    struct Monitor {
-        unsigned long name = 0;  // the same for a monitor as long as it is there
-        int32_t x = 0, y = 0, width = 0, height = 0;
-        bool operator==(const Monitor&) const = default;
-    };
+    using Monitor = XwaylandMonitor;
     struct Layout {
         int32_t primary_x = 0, primary_y = 0;
         std::vector<Monitor> monitors;

@@ -69,6 +69,7 @@ std::optional<Started> started_of(const QVariantMap& results) {
         list.beginStructure();
         list >> stream.node >> properties;
         list.endStructure();
+        stream.placed = properties.contains(QStringLiteral("position"));
         // Read to the end all the same: an array left open is never freed.
         well_formed = well_formed && read_pair(properties, QStringLiteral("position"), stream.x, stream.y) &&
                       read_pair(properties, QStringLiteral("size"), stream.width, stream.height);

@@ -33,6 +33,7 @@ std::optional<QString> session_handle_of(const QVariantMap& results);
 // A monitor's stream, placed in the compositor's layout and in its units.
 struct CastStream {
     uint32_t node = 0;
+    bool placed = false;  // the position was given (KDE 5.27 gives none)
     int32_t x = 0, y = 0;
     int32_t width = 0, height = 0;  // 0: not given
 };
