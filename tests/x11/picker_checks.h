@@ -97,7 +97,9 @@ protected:
     void hover(const Rect& block, const Rgb& colour) {
         desktop_->move_pointer(block.centre());
         ASSERT_TRUE(wait_until([&] { return swatch_shows(colour); }))
-            << "the swatch did not take " << colour << " from under the pointer";
+            << "the swatch did not take " << colour << " from under the pointer at " << block.centre().x << ","
+            << block.centre().y << "; the server has the pointer at " << desktop_->pointer().x << ","
+            << desktop_->pointer().y << " and " << describe(desktop_->read(block)) << " under it";
     }
 
     // Returns once the program has run a whole tick that began after the call.
