@@ -48,8 +48,7 @@ void WaylandPicker::SetUp() {
 }
 
 void WaylandPicker::TearDown() {
-    if (desktop_ && window_ && desktop_->map_state(window_))
-        run_command({"import", "-window", std::to_string(window_), artefact("picker.png")}, desktop_->name(), 10s);
+    save_picker_window();  // Xwayland's root shows nothing
     Companions::TearDown();
 }
 

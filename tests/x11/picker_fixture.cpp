@@ -64,8 +64,16 @@ void PickerFixture::start_program(const std::string& log_suffix) {
                        << " s; see " << artefact(log_suffix);
 }
 
+void PickerFixture::save_picker_window() const {
+    if (desktop_ && window_ && desktop_->map_state(window_) == IsViewable)
+        run_command({"import", "-window", std::to_string(window_), artefact("picker.png")}, desktop_->name(), 10s);
+}
+
 void PickerFixture::TearDown() {
     if (desktop_) save_screenshot(desktop_->name(), artefact("png"));
+    // What the program drew, beside what the screen shows: under a
+    // compositor the two may differ.
+    if (HasFailure()) save_picker_window();
     if (program_) {
         if (!program_may_end_) {
             EXPECT_TRUE(program_->running()) << "deviv ended during the test; see " << artefact("deviv.log");

@@ -59,6 +59,8 @@ protected:
 
     // Where a test leaves its screenshot and the program's output.
     static std::string artefact(const std::string& suffix);
+    // The picker's window as the program drew it, to artefact("picker.png").
+    void save_picker_window() const;
 
     Point client_origin() const { return desktop_->origin_on_root(window_); }
     // A place in the picker's client area, given in its unscaled pixels (the
