@@ -47,21 +47,12 @@ done
 socket=wayland-deviv-kde
 
 . "$here/../started_processes.sh"
+. "$here/../wayland/desktop_services.sh"
 
 stop_session() {
     stop_started
     rm -f "$state/env" "$state/env-noportal"
 }
-
-fail() {
-    echo "$1; see the logs in $state" >&2
-    stop_session
-    exit 1
-}
-
-says_ready() { grep -q '^ready$' "$state/$1" 2>/dev/null; }
-
-wireplumber_running() { pw-dump 2>/dev/null | grep -q '"application.name": "WirePlumber"'; }
 
 # KWin starts Xwayland itself, on the first free display, with no cookie:
 # the display is on Xwayland's command line.
@@ -98,15 +89,7 @@ case $action in
         export XDG_CURRENT_DESKTOP=KDE GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
         mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_CACHE_HOME"
 
-        start_bus bus || fail "dbus-daemon did not start"
-        start_bus emptybus || fail "dbus-daemon did not start"
-        DBUS_SESSION_BUS_ADDRESS=$(cat "$state/bus.address")
-        export DBUS_SESSION_BUS_ADDRESS
-
-        start pipewire pipewire.log pipewire
-        wait_for 100 test -S "$XDG_RUNTIME_DIR/pipewire-0" || fail "PipeWire did not start"
-        start wireplumber wireplumber.log wireplumber
-        wait_for 100 wireplumber_running || fail "WirePlumber did not start"
+        start_buses_and_pipewire
 
         # The native window in the middle, where the tests expect it.
         printf '[Windows]\nPlacement=Centered\n' > "$XDG_CONFIG_HOME/kwinrc"
@@ -121,8 +104,7 @@ case $action in
         remember "$xwayland" Xwayland  # KWin ends it itself; remembered in case it cannot
         wait_for 100 has_owner org.kde.kglobalaccel || fail "KWin's global shortcuts are not on the bus"
 
-        start xdg-permission-store permission-store.log /usr/libexec/xdg-permission-store --replace
-        wait_for 100 has_owner org.freedesktop.impl.portal.PermissionStore || fail "xdg-permission-store did not start"
+        start_permission_store
         token=$(cat /proc/sys/kernel/random/uuid)
         # Every monitor, each named by its place.
         set -- 0x0

@@ -67,21 +67,12 @@ shortcuts_name=org.freedesktop.impl.portal.desktop.devivshortcuts
 desktop_name=devivtest
 
 . "$here/../started_processes.sh"
+. "$here/desktop_services.sh"
 
 stop_session() {
     stop_started
     rm -f "$state/env" "$state/env-noportal" "$state/display" "$state/shortcuts.name"
 }
-
-fail() {
-    echo "$1; see the logs in $state" >&2
-    stop_session
-    exit 1
-}
-
-says_ready() { grep -q '^ready$' "$state/$1" 2>/dev/null; }
-
-wireplumber_running() { pw-dump 2>/dev/null | grep -q '"application.name": "WirePlumber"'; }
 
 xwayland_display() { sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$state/mutter.log" | head -n 1; }
 
@@ -137,15 +128,7 @@ case $action in
                 > "$XDG_CONFIG_HOME/glib-2.0/settings/keyfile"
         fi
 
-        start_bus bus || fail "dbus-daemon did not start"
-        start_bus emptybus || fail "dbus-daemon did not start"
-        DBUS_SESSION_BUS_ADDRESS=$(cat "$state/bus.address")
-        export DBUS_SESSION_BUS_ADDRESS
-
-        start pipewire pipewire.log pipewire
-        wait_for 100 test -S "$XDG_RUNTIME_DIR/pipewire-0" || fail "PipeWire did not start"
-        start wireplumber wireplumber.log wireplumber
-        wait_for 100 wireplumber_running || fail "WirePlumber did not start"
+        start_buses_and_pipewire
 
         if [ -n "$scaled" ]; then
             set -- --virtual-monitor 1920x1200 --virtual-monitor 1024x768
@@ -183,8 +166,7 @@ case $action in
         # The backend before the frontend, which looks for it when it starts.
         start grant_portal grant_portal.log /usr/bin/python3 "$here/grant_portal.py" "$portal_name" "$state/grants.log"
         wait_for 100 has_owner "$portal_name" || fail "the test portal backend did not start"
-        start xdg-permission-store permission-store.log /usr/libexec/xdg-permission-store --replace
-        wait_for 100 has_owner org.freedesktop.impl.portal.PermissionStore || fail "xdg-permission-store did not start"
+        start_permission_store
         cat > "$state/portals/$desktop_name.portal" <<EOF
 [portal]
 DBusName=$portal_name
