@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(
   # the program's build: its runtime's development packages and no more
-  cmake g++ make pkg-config qt6-base-dev libx11-dev libxi-dev libxrandr-dev libxdamage-dev libpipewire-0.3-dev
+  cmake g++ make pkg-config qt6-base-dev libx11-dev libxi-dev libxrandr-dev libxdamage-dev libxcb-record0-dev
+  libpipewire-0.3-dev
   # ... and the tests' (cmake -DBUILD_TESTING=OFF leaves them out)
   libgtest-dev libxtst-dev libxres-dev
   # the free faces that stand in for the designed ones: the free Small Fonts,

@@ -35,7 +35,15 @@ public:
         m_watched[fd] = std::move(watched);
     }
 
-    void unwatch(int fd) override { m_watched.erase(fd); }
+    // A drain may unwatch its own descriptor: its notifier goes once the
+    // signal that runs the drain is done with it.
+    void unwatch(int fd) override {
+        const auto found = m_watched.find(fd);
+        if (found == m_watched.end()) return;
+        found->second->notifier->setEnabled(false);
+        found->second->notifier.release()->deleteLater();
+        m_watched.erase(found);
+    }
 
 private:
     struct Watched {

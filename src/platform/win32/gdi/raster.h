@@ -40,6 +40,8 @@ public:
 
     void fill(DevivRef colour) { m_pixels.assign(m_pixels.size(), colour); }
 
+    bool operator==(const Raster&) const = default;
+
     // The rectangle at (x, y) as a raster of its own; what lies outside is black.
     Raster copy(int32_t x, int32_t y, int32_t width, int32_t height) const {
         Raster out(width, height);

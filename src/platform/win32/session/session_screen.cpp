@@ -28,8 +28,11 @@ bool wayland_session() {
 
 Screen::Screen(x11::Connection& x, win32::EventLoop& loop, win32::ScreenListener& listener,
                std::function<void()> cast_running)
-    : m_x(x), m_loop(loop), m_root(x, [&listener] { listener.changed(); }) {
-    m_x.when_space_changes([&listener] { listener.changed(); });
+    : m_x(x), m_loop(loop), m_root(x, loop, [&listener] { listener.changed(); }) {
+    m_x.when_space_changes([this, &listener] {
+        copy_asked();
+        listener.changed();
+    });
     m_loop.watch(m_x.fd(), [this] { m_x.drain(); });
     if (!wayland_session()) return;
     m_cast = std::make_unique<portal::CastSource>(
@@ -90,7 +93,10 @@ bool start_screen(EventLoop& loop, ScreenListener& listener) {
         // Asked after the cast's dialog, never beside it.
         if (!session::g_copy_shortcut) session::g_copy_shortcut = new session::CopyShortcut(listener);
     });
-    session::g_copy_service = new session::CopyService([&listener] { listener.changed(); });
+    session::g_copy_service = new session::CopyService([&listener] {
+        session::g_screen->copy_asked();
+        listener.changed();
+    });
     return session::g_screen->tells_changes();
 }
 

@@ -29,6 +29,10 @@ public:
     bool cursor(win32::POINT* point) override;
     win32::HDC context() override;
 
+    // Space or deviv --copy: the copy takes the pointer and its pixel as the
+    // X server has them at this moment, whatever was kept.
+    void copy_asked() { m_root.forget(); }
+
 private:
     // Asked for, running or ended; refused, X11 is read as on an X11 session.
     bool casting() const { return m_cast && !m_cast_refused; }

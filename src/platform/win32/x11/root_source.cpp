@@ -2,7 +2,9 @@
 
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "platform/win32/gdi/objects.h"
 #include "platform/x11desktop/error_trap.h"
@@ -46,32 +48,45 @@ private:
 
 }  // namespace
 
-RootSource::RootSource(Connection& x, std::function<void()> changed) : m_x(x), m_changed(std::move(changed)) {
+RootSource::RootSource(Connection& x, win32::EventLoop& loop, std::function<void()> changed)
+    : m_x(x), m_loop(loop), m_changed(std::move(changed)) {
     m_following = m_x.follow_screen({
-        .moved =
-            [this] {
-                m_pointer.reset();
-                m_changed();
-            },
-        .drawn = [this](const RootArea& area) { drawn(area); },
+        .moved = [this] { moved(); },
         .rearranged =
             [this] {
                 forget_all();
                 m_changed();
             },
     });
+    if (!m_following) return;
+    m_warps = WarpWatch::start(DisplayString(m_x.display()), m_x.xinput_opcode());
+    m_damage = DamageWatch::start(m_x.display(), m_loop, [this](const RootArea& drawn) { look_at(drawn); });
+    m_following = m_warps && m_damage;
+    if (m_warps)
+        m_loop.watch(m_warps->fd(), [this] {
+            if (m_warps->take_warps()) moved();
+        });
 }
 
-// Only what the program has read counts: a change anywhere else is not its concern.
-void RootSource::drawn(const RootArea& area) {
+RootSource::~RootSource() {
+    if (m_warps) m_loop.unwatch(m_warps->fd());
+}
+
+void RootSource::moved() {
+    m_pointer.reset();
+    m_changed();
+}
+
+// Only what the program has read counts, and only if it reads differently now.
+void RootSource::look_at(const RootArea& drawn) {
     bool kept_changed = false;
-    if (m_pixel && area.intersects({m_pixel->x, m_pixel->y, 1, 1})) {
-        m_pixel.reset();
-        kept_changed = true;
+    if (m_area && drawn.intersects(m_area->area)) {
+        const Area before = *std::exchange(m_area, std::nullopt);
+        kept_changed |= read_area(before.area) != before.pixels;
     }
-    if (m_area && area.intersects(m_area->area)) {
-        m_area.reset();
-        kept_changed = true;
+    if (m_pixel && drawn.intersects({m_pixel->x, m_pixel->y, 1, 1})) {
+        const Pixel before = *std::exchange(m_pixel, std::nullopt);
+        kept_changed |= read_pixel(before.x, before.y) != before.colour;
     }
     if (kept_changed) m_changed();
 }
@@ -102,6 +117,10 @@ win32::HDC RootSource::context() { return new RootContext(*this); }
 DevivRef RootSource::pixel(int32_t x, int32_t y) {
     const int32_t root_x = x + m_x.origin_x(), root_y = y + m_x.origin_y();
     if (m_following && m_pixel && m_pixel->x == root_x && m_pixel->y == root_y) return m_pixel->colour;
+    return read_pixel(root_x, root_y);
+}
+
+DevivRef RootSource::read_pixel(int32_t root_x, int32_t root_y) {
     // Reading outside the root is an X error; Windows answers it with CLR_INVALID.
     if (!m_x.on_root(root_x, root_y)) return CLR_INVALID;
     // Xwayland's rootless root refuses, for one.
@@ -119,10 +138,14 @@ gdi::Raster RootSource::read(int32_t x, int32_t y, int32_t width, int32_t height
     if (m_following && m_area && m_area->area.x == area.x && m_area->area.y == area.y &&
         m_area->area.width == width && m_area->area.height == height)
         return m_area->pixels;
-    gdi::Raster copy(width, height);  // black
+    return read_area(area);
+}
+
+gdi::Raster RootSource::read_area(const RootArea& area) {
+    gdi::Raster copy(area.width, area.height);  // black
     // An XGetImage reaching outside the root is an X error and gives nothing, so
     // only the part on the root is read; the rest of the copy stays black.
-    const gdi::Edges on_root = gdi::clip(area.x, area.y, width, height, m_x.root_width(), m_x.root_height());
+    const gdi::Edges on_root = gdi::clip(area.x, area.y, area.width, area.height, m_x.root_width(), m_x.root_height());
     if (!on_root.empty()) {
         const x11desktop::ErrorTrap trap(m_x.display());
         XImage* image = XGetImage(m_x.display(), m_x.root(), on_root.left, on_root.top,

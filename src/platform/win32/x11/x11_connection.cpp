@@ -2,7 +2,6 @@
 
 #include <X11/XKBlib.h>
 #include <X11/extensions/XInput2.h>
-#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 
 #include <bit>
@@ -65,9 +64,9 @@ void Connection::select_xinput() {
     XISetMask(bits, XI_RawKeyPress);
     XISetMask(bits, XI_RawKeyRelease);
     if (m_screen.moved) {
-        // Raw motion misses warps (XWarpPointer, xdotool); motion on the root
-        // has them but stops under a window that selects motion itself or
-        // during a grab. Together they see every move.
+        // Raw motion misses warps, which the root source hears of apart;
+        // motion on the root is kept for a server whose raw motion some device
+        // does not make.
         XISetMask(bits, XI_RawMotion);
         XISetMask(bits, XI_Motion);
     }
@@ -76,17 +75,10 @@ void Connection::select_xinput() {
 }
 
 bool Connection::follow_screen(ScreenEvents events) {
+    if (m_xinput_opcode < 0 || !m_xinput_motion || m_visual->c_class != TrueColor) return false;
     const x11desktop::ErrorTrap trap(m_display);
-    int error_base = 0;
-    if (m_xinput_opcode < 0 || !m_xinput_motion || !XDamageQueryExtension(m_display, &m_damage_event_base, &error_base))
-        return false;
     m_screen = std::move(events);
     select_xinput();
-    // Raw rectangles: one event per drawing, nothing to acknowledge. (Any
-    // other level wants XDamageSubtract, whose leftovers are reported again.)
-    // Drawing into any window that is not redirected lands on the root's
-    // picture; under a compositor, its repaint of the screen does.
-    m_damage = XDamageCreate(m_display, m_root, XDamageReportRawRectangles);
     return true;
 }
 
@@ -126,11 +118,6 @@ void Connection::drain() {
 void Connection::handle(XEvent& event) {
     if (m_desktop.take_event(event)) {
         if (m_screen.rearranged) m_screen.rearranged();
-        return;
-    }
-    if (m_damage_event_base >= 0 && event.type == m_damage_event_base + XDamageNotify) {
-        const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
-        if (m_screen.drawn) m_screen.drawn({damage.area.x, damage.area.y, damage.area.width, damage.area.height});
         return;
     }
     XGenericEventCookie& cookie = event.xcookie;

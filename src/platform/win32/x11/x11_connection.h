@@ -1,6 +1,6 @@
 // Our own connection to the X server behind the win32 operations: the Space
 // key, the topmost band, and what the X11 screen source (root_source.h) hears
-// of the pointer and the screen.
+// of the pointer and the monitors.
 //
 // It reads over the desktop's connection (platform/x11desktop), so that the
 // screen, the keys and the windows are all on one server, and counts from its
@@ -29,9 +29,8 @@ struct RootArea {
 
 // What the screen source hears; each may be empty.
 struct ScreenEvents {
-    std::function<void()> moved;                  // the pointer, however it moved
-    std::function<void(const RootArea&)> drawn;  // pixels of the root's picture
-    std::function<void()> rearranged;             // the monitors
+    std::function<void()> moved;       // the pointer, moved by a device or XTest
+    std::function<void()> rearranged;  // the monitors
 };
 
 class Connection {
@@ -54,9 +53,10 @@ public:
     // usual 24-bit screens: a pixel's bytes are its channels, unscaled.
     bool has_8bit_rgb() const;
 
-    // Handles what the server has sent: monitor layouts, keys, motion, damage.
+    // Handles what the server has sent: monitor layouts, keys, motion.
     void drain();
     int fd() const { return ConnectionNumber(m_display); }
+    int xinput_opcode() const { return m_xinput_opcode; }
 
     bool space_down() const { return m_space_down; }
     // True once after each press, however short.
@@ -64,9 +64,10 @@ public:
     // Space went down or up.
     void when_space_changes(std::function<void()> changed) { m_space_changed = std::move(changed); }
 
-    // Asks the server for pointer motion and for what is drawn on the root;
-    // false when it offers either not (no XInput 2.1 or no DAMAGE), and
-    // nothing can then be told from its events.
+    // Asks the server for pointer motion and monitor changes; false when it
+    // offers no XInput 2.1, or when a colour map gives the pixels their
+    // colours (a store in it changes what the screen shows, and no event
+    // says so): nothing can then be told from its events.
     bool follow_screen(ScreenEvents events);
 
     // Puts a window in the always-on-top band (EWMH _NET_WM_STATE_ABOVE) without
@@ -86,8 +87,6 @@ private:
     Visual* m_visual;
     int m_xinput_opcode = -1;
     bool m_xinput_motion = false;  // 2.1 or later: raw motion comes during grabs too
-    int m_damage_event_base = -1;
-    unsigned long m_damage = 0;
     unsigned m_space_keycode = 0;
     bool m_space_down = false;
     bool m_space_pressed = false;
