@@ -1,10 +1,11 @@
 #!/bin/sh
 # A private X server for the x11 tests.
 #
-#   xserver.sh start STATE_DIR [SCREEN] [--wm] [--two-monitors]
+#   xserver.sh start STATE_DIR [SCREEN] [--wm] [--two-monitors] [--without=EXTENSION]...
 #   xserver.sh stop  STATE_DIR
 #
-# SCREEN is Xvfb's WxHxD, 1024x768x24 by default. --two-monitors starts Xorg
+# SCREEN is Xvfb's WxHxD, 1024x768x24 by default. --without leaves an
+# extension out of Xvfb (DAMAGE, RECORD), as some servers do. --two-monitors starts Xorg
 # with the dummy video driver instead, with two monitors side by side: DUMMY1
 # 1280x720 at the root's origin and DUMMY0 1024x768, the primary, right of it.
 #
@@ -13,7 +14,7 @@
 set -eu
 
 usage() {
-    echo "usage: $0 start|stop STATE_DIR [WxHxD] [--wm] [--two-monitors]" >&2
+    echo "usage: $0 start|stop STATE_DIR [WxHxD] [--wm] [--two-monitors] [--without=EXTENSION]..." >&2
     exit 2
 }
 
@@ -25,9 +26,11 @@ shift 2
 screen=1024x768x24
 wm=no
 server=Xvfb
+without=""
 for arg in "$@"; do
     case $arg in
         --wm) wm=yes ;;
+        --without=*) without="$without -extension ${arg#--without=}" ;;
         --two-monitors) server=Xorg ;;
         *x*x*) screen=$arg ;;
         *) usage ;;
@@ -60,7 +63,8 @@ case $action in
         # once it accepts clients. Its output goes to a file: CTest waits on any
         # pipe left open by a background process.
         if [ $server = Xvfb ]; then
-            Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset \
+            # shellcheck disable=SC2086 # one word per option
+            Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset $without \
                 3> "$state/displayfd" < /dev/null > "$state/xvfb.log" 2>&1 &
             echo "$!:Xvfb" > "$state/pids"
         else
