@@ -19,6 +19,14 @@ void usage() {
 
 constexpr int kSize = 100;
 
+// A number argument, or the usage.
+double number(const char* text) {
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0') usage();
+    return value;
+}
+
 double now() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
@@ -75,11 +83,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "draw: cannot open display\n");
         return 1;
     }
-    const Window window = open_window(display, std::atoi(argv[2]), std::atoi(argv[3]));
+    const Window window =
+        open_window(display, static_cast<int>(number(argv[2])), static_cast<int>(number(argv[3])));
     if (mode == "flood")
-        flood(display, window, std::atof(argv[4]));
+        flood(display, window, number(argv[4]));
     else if (mode == "animate" && argc == 6)
-        animate(display, window, std::atof(argv[4]), std::atof(argv[5]));
+        animate(display, window, number(argv[4]), number(argv[5]));
     else
         usage();
     XCloseDisplay(display);
