@@ -1,6 +1,10 @@
+#include <QCursor>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/forms/forms.h"
 #include "platform/forms/qt/native_control.h"
@@ -10,9 +14,15 @@
 namespace forms {
 namespace {
 
-// Like the platform the program was designed for, no timer ticks more often than
-// every 10 ms: a faster poll burns CPU for updates no screen can show.
-constexpr int kShortestInterval = 10;
+// No monitor shows more than one picture per refresh, so no timer ticks more
+// often than the monitor under the pointer refreshes: a faster tick reads what
+// nobody sees. 60 Hz where its rate is unknown. Asked when a timer starts or
+// wakes, not at every tick: it costs a round trip.
+int shortest_interval() {
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    const double rate = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60;
+    return static_cast<int>(std::ceil(1000 / rate));
+}
 
 // How long a timer ticks on after the screen's last change: long enough for
 // the magnifier's redraw of a still pointer (every 250 ms of its ticks) to
@@ -23,7 +33,11 @@ constexpr int kQuietMs = 250;
 struct NativeTimer : NativeControl {
     explicit NativeTimer(int32_t interval) : NativeControl(nullptr), interval(interval) {
         timer.setTimerType(Qt::PreciseTimer);
-        timer.setInterval(std::max<int>(interval, kShortestInterval));
+    }
+
+    void start() {
+        timer.setInterval(std::max<int>(interval, shortest_interval()));
+        timer.start();
     }
 
     // Every tick reads the screen; with nothing new on it for a while, the
@@ -38,7 +52,7 @@ struct NativeTimer : NativeControl {
             // A form closed meanwhile takes its timer with it.
             wake_at_next_change([this, alive = QPointer<QTimer>(&timer)] {
                 if (!alive) return;
-                timer.start();
+                start();
                 QMetaObject::invokeMethod(&timer, [this] { tick(); }, Qt::QueuedConnection);
             });
             return;
@@ -61,7 +75,7 @@ NativeTimer& timer_of(const Control& control) { return static_cast<NativeTimer&>
 Timer::Timer(Control&, const TimerSettings& settings) : Control(std::make_unique<NativeTimer>(settings.interval)) {
     NativeTimer& timer = timer_of(*this);
     QObject::connect(&timer.timer, &QTimer::timeout, [&timer] { timer.tick(); });
-    if (settings.enabled) timer.timer.start();
+    if (settings.enabled) timer.start();
 }
 
 int32_t Timer::Interval() const { return timer_of(*this).interval; }
