@@ -64,9 +64,9 @@ void Connection::select_xinput() {
     XISetMask(bits, XI_RawKeyPress);
     XISetMask(bits, XI_RawKeyRelease);
     if (m_screen.moved) {
-        // Raw motion misses warps, which the root source hears of apart;
-        // motion on the root is kept for a server whose raw motion some device
-        // does not make.
+        // Raw motion misses warps, which the root source hears of apart.
+        // Motion on the root too: Xwayland passes the compositor's moves
+        // over its windows on without raw motion (seen without a cast).
         XISetMask(bits, XI_RawMotion);
         XISetMask(bits, XI_Motion);
     }
