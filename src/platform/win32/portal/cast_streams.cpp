@@ -28,6 +28,29 @@ constexpr int32_t cursor_meta_size(int32_t width, int32_t height) {
     return static_cast<int32_t>(sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap)) + width * height * 4;
 }
 
+// Room for the regions a picture redrew, as many as compositors send (mutter 32).
+constexpr int32_t damage_meta_size(int32_t regions) { return static_cast<int32_t>(sizeof(spa_meta_region)) * regions; }
+
+// Where a buffer's picture was redrawn; anywhere when the compositor does not say.
+Redrawn damage_of(const spa_buffer& buffer) {
+    Redrawn redrawn;
+    const spa_meta* meta = spa_buffer_find_meta(&buffer, SPA_META_VideoDamage);
+    if (!meta) {
+        redrawn.anywhere = true;
+        return redrawn;
+    }
+    spa_meta_region* region = nullptr;
+    spa_meta_for_each(region, meta) {
+        if (!spa_meta_region_is_valid(region)) break;  // the regions end
+        redrawn.regions.push_back({region->region.position.x, region->region.position.y,
+                                   static_cast<int32_t>(region->region.size.width),
+                                   static_cast<int32_t>(region->region.size.height)});
+    }
+    // A picture said to redraw nothing came for a reason we cannot see.
+    redrawn.anywhere = redrawn.regions.empty();
+    return redrawn;
+}
+
 }  // namespace
 
 struct CastStreams::Stream {
@@ -50,6 +73,7 @@ struct CastStreams::Stream {
     Frame frame;                // what it holds
     CursorReport cursor;
     PictureSize agreed_size;  // of the pictures, as the format says
+    Redrawn redrawn;          // since the program last asked
     bool ended = false;
 
     void end() {
@@ -101,12 +125,14 @@ struct CastStreams::Stream {
         while (pw_buffer* buffer = pw().pw_stream_dequeue_buffer(stream)) buffers.push_back(buffer);
         pw_buffer* newest = nullptr;
         Frame newest_frame;
+        Redrawn damage;
         bool moved = false;
         for (pw_buffer* buffer : buffers) {
             moved = note_cursor(*buffer->buffer) || moved;
             if (const std::optional<Frame> found = picture(*buffer->buffer)) {
                 newest = buffer;
                 newest_frame = *found;
+                damage.add(damage_of(*buffer->buffer));
             }
         }
         pw_buffer* replaced = nullptr;
@@ -116,6 +142,7 @@ struct CastStreams::Stream {
             if (!ended) {
                 replaced = std::exchange(held, newest);
                 frame = newest_frame;
+                redrawn.add(damage);
             }
         }
         // Only this thread changes which buffer is held: no lock to read it.
@@ -194,12 +221,13 @@ struct CastStreams::Stream {
         {
             const std::lock_guard lock(mutex);
             agreed_size = {width, height};
+            redrawn.anywhere = true;
         }
         owner->tell_news();  // the monitor may have been resized: its place is worked out again
 
         uint8_t bytes[1024];
         spa_pod_builder builder = SPA_POD_BUILDER_INIT(bytes, sizeof bytes);
-        const spa_pod* params[3];
+        const spa_pod* params[4];
         // Memory we can map; no DMA buffers, which would need a GPU to read.
         // As many buffers as the compositor likes: we hold one, and with only
         // a few (mutter offers 16) it can run out and the cast stalls.
@@ -213,7 +241,11 @@ struct CastStreams::Stream {
             &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Cursor),
             SPA_PARAM_META_size,
             SPA_POD_CHOICE_RANGE_Int(cursor_meta_size(64, 64), cursor_meta_size(1, 1), cursor_meta_size(512, 512))));
-        pw().pw_stream_update_params(stream, params, 3);
+        params[3] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+            &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_VideoDamage),
+            SPA_PARAM_META_size,
+            SPA_POD_CHOICE_RANGE_Int(damage_meta_size(32), damage_meta_size(1), damage_meta_size(64))));
+        pw().pw_stream_update_params(stream, params, 4);
     }
 };
 
@@ -350,6 +382,12 @@ CursorReport CastStreams::cursor(std::size_t stream) const {
     const Stream& s = *m_streams.at(stream);
     const std::lock_guard lock(s.mutex);
     return s.cursor;
+}
+
+Redrawn CastStreams::take_redrawn(std::size_t stream) {
+    Stream& s = *m_streams.at(stream);
+    const std::lock_guard lock(s.mutex);
+    return std::exchange(s.redrawn, {});
 }
 
 PictureSize CastStreams::picture_size(std::size_t stream) const {

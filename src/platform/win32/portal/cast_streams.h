@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/win32/portal/cast_layout.h"
+#include "platform/win32/portal/kept_reads.h"
 
 struct pw_thread_loop;
 struct pw_context;
@@ -37,6 +38,9 @@ public:
     // the compositor, which agrees a new one when its monitor is resized;
     // 0x0 before.
     PictureSize picture_size(std::size_t stream) const;
+    // Where the stream's pictures were redrawn since the last call: as the
+    // compositor said (its damage metadata), else anywhere.
+    Redrawn take_redrawn(std::size_t stream);
     // Starts again each stream that has streamed through a whole call to the
     // next without a picture (see ask_for_picture); called every few seconds
     // while it says there may be more to do.
