@@ -118,6 +118,52 @@ TEST_F(WaylandOneMonitor, ANativeWindowRedrawnUnderAStillPointerIsShownAndCopied
     expect_clipboard(hex_of(pattern_colour(at, true)));
 }
 
+// A native window redrawing away from the resting pointer and the magnifier's
+// square brings the cast new pictures, and the program reads them, but has
+// nothing new to show: its ticks stay asleep. A tick comes every 10 ms while
+// they run, a quarter of a second after each change.
+TEST_F(WaylandOneMonitor, ANativeWindowRedrawnAwayFromThePointerWakesNoTicks) {
+    constexpr Point kAway{700, 600};
+    ASSERT_FALSE(wayland_pattern::inside(wayland_pattern::kRedrawn, kAway.x, kAway.y));
+    ASSERT_NO_FATAL_FAILURE(hover(kAway, 20s));
+    const ::Window magnifier = open_magnifier();
+    ASSERT_NE(magnifier, 0u);
+    expect_magnifier_shows_pattern_around(magnifier, kAway);
+    // Settled: the ticks have stopped once a while goes by without a wake-up.
+    const pid_t pid = program_->pid();
+    ASSERT_TRUE(wait_until([&] {
+        const long before = voluntary_switches(pid);
+        std::this_thread::sleep_for(300ms);
+        return voluntary_switches(pid) == before;
+    })) << "the program never rests with the pointer still over a still screen";
+
+    constexpr int kRedraws = 16;
+    const long all_before = voluntary_switches(pid), cast_before = voluntary_switches(pid, "deviv-cast");
+    struct TakenAway {
+        int toggles = 0;
+        ~TakenAway() {
+            if (toggles % 2 != 0) Session::current().toggle_redrawn_block();
+        }
+    } taken_away_at_the_end;
+    for (int i = 0; i < kRedraws; ++i) {
+        ASSERT_TRUE(session().toggle_redrawn_block()) << "the pattern client is not running";
+        ++taken_away_at_the_end.toggles;
+        std::this_thread::sleep_for(200ms);  // pacing: more than the cast's hand-over, less than the ticks' run-on
+    }
+    // The cast's thread took the pictures: the redraws reached the program.
+    EXPECT_TRUE(wait_until([&] { return voluntary_switches(pid, "deviv-cast") - cast_before >= kRedraws / 2; }))
+        << "the cast brought " << voluntary_switches(pid, "deviv-cast") - cast_before << " wake-ups for " << kRedraws
+        << " redraws";
+    const long woken = voluntary_switches(pid) - all_before;
+    RecordProperty("wakeups", std::to_string(woken));
+    // A few for each picture (PipeWire's threads, the program's look at it),
+    // and far fewer than ticks running all along (100 a second).
+    EXPECT_LE(woken, 8 * kRedraws) << "the program woke " << woken << " times for " << kRedraws
+                                   << " redraws away from the pointer";
+    // And it still sees what is redrawn where it looks.
+    ASSERT_NO_FATAL_FAILURE(hover({wayland_pattern::kRedrawn.x + 2, 65}));
+}
+
 // The user stops sharing the screen: the readouts show the unreadable pixel,
 // the program runs on, and holds no more while the pointer keeps moving.
 TEST_F(WaylandOneMonitor, CastStoppedFromOutsideLeavesUnreadableReadoutsAndNothingGrows) {

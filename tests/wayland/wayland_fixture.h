@@ -34,6 +34,10 @@ struct Usage {
 };
 Usage usage_of(pid_t pid);
 
+// How often a process's threads have gone to sleep of their own accord, each
+// a wake-up later: all of them, or those named so.
+long voluntary_switches(pid_t pid, const std::string& thread = {});
+
 class WaylandPicker : public Companions {
 protected:
     void SetUp() override;
