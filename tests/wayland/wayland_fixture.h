@@ -95,6 +95,18 @@ protected:
     // times enlarged under the grid; off the desktop is black, as on X11.
     void expect_magnifier_shows_pattern_around(::Window magnifier, Point pointer);
 
+    // On a 1024x768 primary monitor at the origin that shows the native
+    // client's picture: the swatch and Space's copy over each colour block
+    // and pixels of the gradient and the corners, the first waiting for the
+    // cast to start.
+    void expect_pattern_shown_and_copied();
+    // The native client redraws a block under the resting pointer: the
+    // swatch and Space's copy take it without a move.
+    void expect_redrawn_block_shown_and_copied();
+    // The magnifier opened shows the picture around the pointer pixel for
+    // pixel, within it and across the screen's edges.
+    void expect_magnifier_follows_pattern();
+
     bool without_portal_ = false;  // the program's session bus has no portal on it
 };
 
