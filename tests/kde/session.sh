@@ -25,7 +25,8 @@
 set -eu
 
 usage() {
-    echo "usage: $0 start STATE_DIR --fake-input PATH --pattern-client PATH [--two-monitors | --window-cast] | stop STATE_DIR" >&2
+    echo "usage: $0 start STATE_DIR --fake-input PATH --pattern-client PATH [--two-monitors | --window-cast]" \
+        "| stop STATE_DIR" >&2
     exit 2
 }
 
@@ -78,8 +79,9 @@ kwin() {  # kwin METHOD ARGUMENT...: on KWin's /Scripting
         > /dev/null
 }
 list_windows() {
-    echo 'workspace.clientList().forEach(function (c) { print("deviv-window " + c.resourceClass + " " + c.internalId); });' \
-        > "$state/windows.js"
+    echo 'workspace.clientList().forEach(function (c) {
+    print("deviv-window " + c.resourceClass + " " + c.internalId);
+});' > "$state/windows.js"
     kwin loadScript "$state/windows.js" deviv-windows && kwin start
 }
 pattern_uuid() { sed -n 's/.*deviv-window deviv-test-pattern \({[-0-9a-f]*}\).*/\1/p' "$state/kwin.log" | tail -n 1; }

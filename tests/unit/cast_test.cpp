@@ -122,6 +122,21 @@ TEST(CastChunks, APictureIsTakenOnlyWhereTheChunkAndTheMemoryBothHoldItsRows) {
         EXPECT_FALSE(frame_in(memory, sizeof memory, {0, 48, 16}, width, height, layout)) << width << "x" << height;
 }
 
+// A picture is copied out of the compositor's buffer before the buffer goes back.
+TEST(CastChunks, ACopyOfAPaddedPictureHasItsColoursInPackedRows) {
+    HeldPictures held;
+    held.add(5, 3, left_colour);
+    std::vector<uint8_t> pixels(7, 0xAB);  // too short, and not empty
+    std::optional<Frame> copy;
+    held.read(0, [&](const Frame& frame) { copy = copy_of(frame, pixels); });
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->pixels, pixels.data());
+    EXPECT_EQ(copy->stride, 20);
+    EXPECT_EQ(pixels.size(), 60u);
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 5; ++x) EXPECT_EQ(copy->at(x, y), left_colour(x, y)) << x << "," << y;
+}
+
 // A shorter monitor (4x2) left of the primary (6x4), which is at the origin.
 std::vector<win32::POINT> origins() { return {{-4, 0}, {0, 0}}; }
 
@@ -335,25 +350,29 @@ struct KeptCase {
 const Redrawn kNone{};
 const Redrawn kAnywhere{true, {}};
 
-const KeptCase kKept[] = {
-    {"a new picture of the read pixel", win32::POINT{3, 1}, {}, {kNone, kAnywhere}, true, true},
-    {"a new picture, the read pixel as it was", win32::POINT{2, 1}, {}, {kNone, kAnywhere}, false, true},
-    {"damage over the read pixel", win32::POINT{3, 1}, {}, {kNone, {false, {{3, 0, 1, 2}}}}, true, true},
-    {"damage beside the read pixel: not read, as said", win32::POINT{3, 1}, {}, {kNone, {false, {{0, 0, 3, 4}, {4, 0, 2, 4}}}},
-     false, false},
-    {"damage of the left monitor, at that place in its own pixels", win32::POINT{3, 1}, {}, {{false, {{3, 1, 1, 1}}}, kNone},
-     false, false},
-    {"damage of the left monitor, over the read pixel left of the primary", win32::POINT{-1, 1}, {},
-     {{false, {{3, 1, 1, 1}}}, kNone}, false, true},
-    {"no picture came", win32::POINT{3, 1}, {}, {kNone, kNone}, false, false},
-    {"a new picture within the read square", std::nullopt, {2, 0, 3, 3}, {kNone, kAnywhere}, true, true},
-    {"a new picture beside the read square", std::nullopt, {0, 2, 3, 2}, {kNone, kAnywhere}, false, true},
-    {"damage at a corner of the read square", std::nullopt, {2, 0, 3, 3}, {kNone, {false, {{4, 2, 2, 2}}}}, true, true},
-    {"damage beside the read square", std::nullopt, {2, 0, 3, 3}, {kNone, {false, {{0, 3, 6, 1}}}}, false, false},
-};
+// Made when asked: its vectors could fail to be made before main().
+std::vector<KeptCase> kept_cases() {
+    return {
+        {"a new picture of the read pixel", win32::POINT{3, 1}, {}, {kNone, kAnywhere}, true, true},
+        {"a new picture, the read pixel as it was", win32::POINT{2, 1}, {}, {kNone, kAnywhere}, false, true},
+        {"damage over the read pixel", win32::POINT{3, 1}, {}, {kNone, {false, {{3, 0, 1, 2}}}}, true, true},
+        {"damage beside the read pixel: not read, as said", win32::POINT{3, 1}, {},
+         {kNone, {false, {{0, 0, 3, 4}, {4, 0, 2, 4}}}}, false, false},
+        {"damage of the left monitor, at that place in its own pixels", win32::POINT{3, 1}, {},
+         {{false, {{3, 1, 1, 1}}}, kNone}, false, false},
+        {"damage of the left monitor, over the read pixel left of the primary", win32::POINT{-1, 1}, {},
+         {{false, {{3, 1, 1, 1}}}, kNone}, false, true},
+        {"no picture came", win32::POINT{3, 1}, {}, {kNone, kNone}, false, false},
+        {"a new picture within the read square", std::nullopt, {2, 0, 3, 3}, {kNone, kAnywhere}, true, true},
+        {"a new picture beside the read square", std::nullopt, {0, 2, 3, 2}, {kNone, kAnywhere}, false, true},
+        {"damage at a corner of the read square", std::nullopt, {2, 0, 3, 3}, {kNone, {false, {{4, 2, 2, 2}}}}, true,
+         true},
+        {"damage beside the read square", std::nullopt, {2, 0, 3, 3}, {kNone, {false, {{0, 3, 6, 1}}}}, false, false},
+    };
+}
 
 TEST(CastKeptReads, ANewPictureChangesWhatWasReadOnlyWhereItReadsOtherwise) {
-    for (const KeptCase& c : kKept) {
+    for (const KeptCase& c : kept_cases()) {
         SCOPED_TRACE(c.what);
         CastContext before(two_monitors(), origins());
         KeptReads kept;

@@ -69,8 +69,8 @@ struct CastStreams::Stream {
 
     // Shared with the program's thread.
     mutable std::mutex mutex;
-    pw_buffer* held = nullptr;  // the newest picture's buffer, kept from the compositor
-    Frame frame;                // what it holds
+    std::vector<uint8_t> pixels;  // the newest picture, copied out of its buffer
+    std::optional<Frame> frame;   // over them; none before the first and after the end
     CursorReport cursor;
     PictureSize agreed_size;  // of the pictures, as the format says
     Redrawn redrawn;          // since the program last asked
@@ -80,7 +80,8 @@ struct CastStreams::Stream {
         {
             const std::lock_guard lock(mutex);
             ended = true;
-            held = nullptr;  // the stream goes, and its buffers with it
+            frame.reset();
+            pixels = {};
             cursor = {};
         }
         owner->tell_news();
@@ -118,50 +119,39 @@ struct CastStreams::Stream {
     }
 
     // Every buffer that has come since the last call, oldest first: each may
-    // move the pointer, and the newest picture among them is kept in place of
-    // the one before, which goes back to the compositor with all the others.
+    // move the pointer, and the newest picture among them is copied out.
+    // Then every buffer goes back to the compositor at once: KWin, one
+    // buffer short while a picture was kept in one, dropped a cursor
+    // update in sixteen.
     void process() {
         std::vector<pw_buffer*> buffers;
         while (pw_buffer* buffer = pw().pw_stream_dequeue_buffer(stream)) buffers.push_back(buffer);
-        pw_buffer* newest = nullptr;
-        Frame newest_frame;
+        std::optional<Frame> newest;
         Redrawn damage;
         bool moved = false;
         for (pw_buffer* buffer : buffers) {
             moved = note_cursor(*buffer->buffer) || moved;
             if (const std::optional<Frame> found = picture(*buffer->buffer)) {
-                newest = buffer;
-                newest_frame = *found;
+                newest = found;
                 damage.add(damage_of(*buffer->buffer));
             }
         }
-        pw_buffer* replaced = nullptr;
         if (newest) {
             pictured = true;
             const std::lock_guard lock(mutex);
             if (!ended) {
-                replaced = std::exchange(held, newest);
-                frame = newest_frame;
+                frame = copy_of(*newest, pixels);
                 redrawn.add(damage);
             }
         }
-        // Only this thread changes which buffer is held: no lock to read it.
-        for (pw_buffer* buffer : buffers)
-            if (buffer != held) pw().pw_stream_queue_buffer(stream, buffer);
-        if (replaced) pw().pw_stream_queue_buffer(stream, replaced);
+        for (pw_buffer* buffer : buffers) pw().pw_stream_queue_buffer(stream, buffer);
         if (newest || moved) owner->tell_news();
-    }
-
-    // PipeWire takes a buffer back (the format changed, or the stream goes).
-    void buffer_removed(pw_buffer* buffer) {
-        const std::lock_guard lock(mutex);
-        if (held == buffer) held = nullptr;
     }
 
     bool read(const std::function<void(const Frame&)>& reader) const {
         const std::lock_guard lock(mutex);
-        if (!held) return false;
-        reader(frame);
+        if (!frame) return false;
+        reader(*frame);
         return true;
     }
 
@@ -212,6 +202,10 @@ struct CastStreams::Stream {
         uint32_t media_type = 0, media_subtype = 0;
         spa_video_info_raw info{};
         layout.reset();  // no pictures are read until a format we know is agreed
+        {
+            const std::lock_guard lock(mutex);
+            frame.reset();  // of the size before
+        }
         if (!param || spa_format_parse(param, &media_type, &media_subtype) < 0 || media_type != SPA_MEDIA_TYPE_video ||
             media_subtype != SPA_MEDIA_SUBTYPE_raw || spa_format_video_raw_parse(param, &info) < 0)
             return;
@@ -263,10 +257,6 @@ void on_process(void* data) { static_cast<CastStreams::Stream*>(data)->process()
 
 void on_param_changed(void* data, uint32_t id, const spa_pod* param) {
     if (id == SPA_PARAM_Format) static_cast<CastStreams::Stream*>(data)->format_changed(param);
-}
-
-void on_remove_buffer(void* data, pw_buffer* buffer) {
-    static_cast<CastStreams::Stream*>(data)->buffer_removed(buffer);
 }
 
 void on_state_changed(void* data, pw_stream_state, pw_stream_state state, const char*) {
@@ -323,7 +313,6 @@ std::unique_ptr<CastStreams> CastStreams::connect(int remote_fd, const std::vect
     listeners.stream_events.state_changed = on_state_changed;
     listeners.stream_events.param_changed = on_param_changed;
     listeners.stream_events.process = on_process;
-    listeners.stream_events.remove_buffer = on_remove_buffer;
 
     pw().pw_thread_loop_lock(self.m_loop);
     self.m_core = pw().pw_context_connect_fd(self.m_context, remote_fd, nullptr, 0);

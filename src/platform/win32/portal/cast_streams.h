@@ -1,8 +1,9 @@
 // The screen cast's PipeWire streams, one per monitor, consumed on PipeWire's
-// own thread. Each stream keeps the buffer of its newest full picture and
-// gives the one before back to the compositor; the pictures are read in place,
-// never copied. A lock held for one read at a time keeps a buffer from being
-// given back or replaced while it is read, and no longer: never across a tick.
+// own thread. Each stream copies its newest full picture out of the
+// compositor's buffer and gives every buffer back at once: a compositor short
+// of a buffer drops what it would have sent. A lock held for one read at a
+// time keeps the copy from being replaced while it is read, and no longer:
+// never across a tick.
 // What comes is told through a descriptor the program's event loop watches:
 // no picture and no pointer news, no wake-up.
 #pragma once
