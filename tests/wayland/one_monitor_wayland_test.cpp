@@ -89,7 +89,7 @@ TEST_F(WaylandOneMonitor, ANativeWindowRedrawnAwayFromThePointerWakesNoTicks) {
     })) << "the program never rests with the pointer still over a still screen";
 
     constexpr int kRedraws = 16;
-    const long all_before = voluntary_switches(pid), cast_before = voluntary_switches(pid, "deviv-cast");
+    const long all_before = voluntary_switches(pid), others_before = voluntary_switches(pid, false);
     struct TakenAway {
         int toggles = 0;
         ~TakenAway() {
@@ -101,10 +101,10 @@ TEST_F(WaylandOneMonitor, ANativeWindowRedrawnAwayFromThePointerWakesNoTicks) {
         ++taken_away_at_the_end.toggles;
         std::this_thread::sleep_for(200ms);  // pacing: more than the cast's hand-over, less than the ticks' run-on
     }
-    // The cast's thread took the pictures: the redraws reached the program.
-    EXPECT_TRUE(wait_until([&] { return voluntary_switches(pid, "deviv-cast") - cast_before >= kRedraws / 2; }))
-        << "the cast brought " << voluntary_switches(pid, "deviv-cast") - cast_before << " wake-ups for " << kRedraws
-        << " redraws";
+    // PipeWire's threads took the pictures: the redraws reached the program.
+    EXPECT_TRUE(wait_until([&] { return voluntary_switches(pid, false) - others_before >= kRedraws / 2; }))
+        << "the program's other threads woke " << voluntary_switches(pid, false) - others_before << " times for "
+        << kRedraws << " redraws";
     const long woken = voluntary_switches(pid) - all_before;
     RecordProperty("wakeups", std::to_string(woken));
     // A few for each picture (PipeWire's threads, the program's look at it),

@@ -30,17 +30,15 @@ Usage usage_of(pid_t pid) {
     return usage;
 }
 
-long voluntary_switches(pid_t pid, const std::string& thread) {
+long voluntary_switches(pid_t pid, bool main_thread) {
     long switches = 0;
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     DIR* folder = opendir(tasks.c_str());
     if (!folder) return -1;
     while (const dirent* entry = readdir(folder)) {
         if (entry->d_name[0] == '.') continue;
+        if (!main_thread && std::to_string(pid) == entry->d_name) continue;
         const std::string task = tasks + "/" + entry->d_name;
-        std::string name;
-        std::getline(std::ifstream(task + "/comm"), name);
-        if (!thread.empty() && name != thread) continue;
         std::ifstream status(task + "/status");
         for (std::string line; std::getline(status, line);)
             if (line.starts_with("voluntary_ctxt_switches:")) switches += std::strtol(line.c_str() + 24, nullptr, 10);

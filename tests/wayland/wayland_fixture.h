@@ -35,8 +35,8 @@ struct Usage {
 Usage usage_of(pid_t pid);
 
 // How often a process's threads have gone to sleep of their own accord, each
-// a wake-up later: all of them, or those named so.
-long voluntary_switches(pid_t pid, const std::string& thread = {});
+// a wake-up later: all of them, or all but the main one.
+long voluntary_switches(pid_t pid, bool main_thread = true);
 
 class WaylandPicker : public Companions {
 protected:

@@ -59,16 +59,17 @@ struct CastStreams::Stream {
     pw_stream* stream = nullptr;
     spa_hook listener{};
 
-    // PipeWire's thread, or the program's with the thread loop locked.
-    std::optional<PixelLayout> layout;
-    int32_t width = 0, height = 0;
+    // The thread loop's, or the program's with the loop locked.
     bool streaming = false;     // at the last check for a picture
-    bool pictured = false;      // a picture has come since the stream was connected
     bool reconnecting = false;  // its disconnection is not its end
     int reconnections = 0;
 
-    // Shared with the program's thread.
+    // Written by PipeWire's data thread as well, which takes the buffers.
+    std::atomic<bool> pictured = false;  // a picture has come since the stream was connected
+
+    // Shared with the program's thread and the data thread.
     mutable std::mutex mutex;
+    std::optional<PixelLayout> layout;  // of the agreed format, when we read it
     std::vector<uint8_t> pixels;  // the newest picture, copied out of its buffer
     std::optional<Frame> frame;   // over them; none before the first and after the end
     CursorReport cursor;
@@ -89,7 +90,7 @@ struct CastStreams::Stream {
 
     // The picture in a buffer when it holds a whole one in memory we can read:
     // a buffer that only moves the pointer has no picture.
-    std::optional<Frame> picture(const spa_buffer& buffer) const {
+    static std::optional<Frame> picture(const spa_buffer& buffer, std::optional<PixelLayout> layout, PictureSize size) {
         if (!layout || buffer.n_datas < 1) return std::nullopt;
         const spa_data& data = buffer.datas[0];
         if (!data.data || (data.type != SPA_DATA_MemFd && data.type != SPA_DATA_MemPtr) || !data.chunk)
@@ -101,7 +102,7 @@ struct CastStreams::Stream {
         const volatile spa_chunk& shared = *data.chunk;
         const Chunk chunk{shared.offset, shared.size, shared.stride};
         if (shared.flags & SPA_CHUNK_FLAG_CORRUPTED) return std::nullopt;
-        return frame_in(static_cast<const uint8_t*>(data.data), data.maxsize, chunk, width, height, *layout);
+        return frame_in(static_cast<const uint8_t*>(data.data), data.maxsize, chunk, size.width, size.height, *layout);
     }
 
     // True when the buffer moved the pointer.
@@ -118,20 +119,28 @@ struct CastStreams::Stream {
         return moved;
     }
 
-    // Every buffer that has come since the last call, oldest first: each may
-    // move the pointer, and the newest picture among them is copied out.
-    // Then every buffer goes back to the compositor at once: KWin, one
-    // buffer short while a picture was kept in one, dropped a cursor
-    // update in sixteen.
+    // On PipeWire's data thread, as the buffers come: one thread fewer to
+    // wake for each. Every buffer that has come since the last call, oldest
+    // first: each may move the pointer, and the newest picture among them is
+    // copied out. Then every buffer goes back to the compositor at once:
+    // KWin, one buffer short while a picture was kept in one, dropped a
+    // cursor update in sixteen.
     void process() {
         std::vector<pw_buffer*> buffers;
         while (pw_buffer* buffer = pw().pw_stream_dequeue_buffer(stream)) buffers.push_back(buffer);
+        std::optional<PixelLayout> format;
+        PictureSize size;
+        {
+            const std::lock_guard lock(mutex);
+            format = layout;
+            size = agreed_size;
+        }
         std::optional<Frame> newest;
         Redrawn damage;
         bool moved = false;
         for (pw_buffer* buffer : buffers) {
             moved = note_cursor(*buffer->buffer) || moved;
-            if (const std::optional<Frame> found = picture(*buffer->buffer)) {
+            if (const std::optional<Frame> found = picture(*buffer->buffer, format, size)) {
                 newest = found;
                 damage.add(damage_of(*buffer->buffer));
             }
@@ -171,8 +180,9 @@ struct CastStreams::Stream {
             SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&size_default, &size_min, &size_max),
             SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&rate_default, &rate_min, &rate_max)));
         const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
-                                                        PW_STREAM_FLAG_DONT_RECONNECT);
-        streaming = pictured = false;
+                                                        PW_STREAM_FLAG_RT_PROCESS | PW_STREAM_FLAG_DONT_RECONNECT);
+        streaming = false;
+        pictured = false;
         return pw().pw_stream_connect(stream, PW_DIRECTION_INPUT, node, flags, &format, 1) >= 0;
     }
 
@@ -201,20 +211,18 @@ struct CastStreams::Stream {
     void format_changed(const spa_pod* param) {
         uint32_t media_type = 0, media_subtype = 0;
         spa_video_info_raw info{};
-        layout.reset();  // no pictures are read until a format we know is agreed
         {
             const std::lock_guard lock(mutex);
-            frame.reset();  // of the size before
+            layout.reset();  // no pictures are read until a format we know is agreed
+            frame.reset();   // of the size before
         }
         if (!param || spa_format_parse(param, &media_type, &media_subtype) < 0 || media_type != SPA_MEDIA_TYPE_video ||
             media_subtype != SPA_MEDIA_SUBTYPE_raw || spa_format_video_raw_parse(param, &info) < 0)
             return;
-        layout = pixel_layout(info.format);
-        width = static_cast<int32_t>(info.size.width);
-        height = static_cast<int32_t>(info.size.height);
         {
             const std::lock_guard lock(mutex);
-            agreed_size = {width, height};
+            layout = pixel_layout(info.format);
+            agreed_size = {static_cast<int32_t>(info.size.width), static_cast<int32_t>(info.size.height)};
             redrawn.anywhere = true;
         }
         owner->tell_news();  // the monitor may have been resized: its place is worked out again

@@ -1,5 +1,6 @@
 // The screen cast's PipeWire streams, one per monitor, consumed on PipeWire's
-// own thread. Each stream copies its newest full picture out of the
+// own threads: its buffers on the data thread as they come, the rest on a
+// thread loop of ours. Each stream copies its newest full picture out of the
 // compositor's buffer and gives every buffer back at once: a compositor short
 // of a buffer drops what it would have sent. A lock held for one read at a
 // time keeps the copy from being replaced while it is read, and no longer:
