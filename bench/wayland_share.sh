@@ -4,7 +4,10 @@
 # program reads the screen from the portal's cast: the picker alone and with
 # the magnifier shown, each with the cursor still and moving, over a still
 # picture and over a window that redraws 60 times a second (weston-simple-shm);
-# and the memory the program holds, the cast's frames included.
+# the picker with the cursor still while a clock elsewhere redraws once a
+# second (the pattern client's block, away from the cursor: no news to the
+# program, which should wake a few times a second at most); and the memory
+# the program holds, the cast's frames included.
 #   Usage: wayland_share.sh [SECONDS]
 # BUILD_DIR names the build directory, relative to the repository or absolute;
 # build by default. Needs the wayland tests built there. DEVIV names another
@@ -24,8 +27,9 @@ strip_x=20 strip_y=125
 source "$repository/bench/shares.sh"
 
 state=$(mktemp -d)
-picker="" redrawing="" mover=""
+picker="" redrawing="" mover="" clock=""
 cleanup() {
+    [ -z "$clock" ] || kill "$clock" 2>/dev/null || true
     [ -z "$mover" ] || kill "$mover" 2>/dev/null || true
     [ -z "$redrawing" ] || kill "$redrawing" 2>/dev/null || true
     [ -z "$picker" ] || kill "$picker" 2>/dev/null || true
@@ -73,6 +77,15 @@ measure() {
 
 echo "On a headless Wayland desktop (mutter, one 1024x768 monitor), the screen from the cast:"
 printf "%-46s %8s  %8s  %8s  %8s\n" "share of one core, $seconds s each:" deviv mutter Xwayland "wake-ups/s"
+
+pattern=$(sed -n 's/:wayland_pattern_client$//p' "$state/pids")
+(while kill -USR1 "$pattern"; do sleep 1; done) &
+clock=$!
+sleep 1
+measure "picker, cursor still, a clock elsewhere (1/s)"
+kill "$clock"
+wait "$clock" 2>/dev/null || true
+clock=""
 for screen in still redrawing; do
     if [ $screen = redrawing ]; then
         weston-simple-shm > /dev/null 2>&1 &

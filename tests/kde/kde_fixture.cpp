@@ -8,6 +8,9 @@
 
 #include "commands.h"
 
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+
 namespace kde_test {
 
 void KdeDesktop::key(unsigned keycode, bool press) const {
@@ -135,6 +138,58 @@ void KdePicker::press_chord(const std::vector<unsigned long>& keysyms) const {
     for (unsigned long keysym : keysyms) keycodes.push_back(XKeysymToKeycode(desktop_->display(), keysym));
     for (unsigned keycode : keycodes) desktop_->key(keycode, true);
     for (auto keycode = keycodes.rbegin(); keycode != keycodes.rend(); ++keycode) desktop_->key(*keycode, false);
+}
+
+namespace {
+
+constexpr char kCopyShortcut[] = "copy-colour";
+// Super+Shift+C as Qt writes a key combination: modifier bits and the key.
+constexpr long kMeta = 0x10000000, kShift = 0x02000000, kKeyC = 0x43;
+
+}  // namespace
+
+void KdePicker::expect_copy_shortcut_bound() {
+    std::optional<std::vector<std::vector<long>>> keys;
+    EXPECT_TRUE(wait_until(
+        [&] {
+            keys = kglobalaccel_keys(kCopyShortcut);
+            return keys == std::vector<std::vector<long>>{{kMeta | kShift | kKeyC}};
+        },
+        20s))
+        << "kglobalaccel holds for \"" << kCopyShortcut << "\": "
+        << (keys ? ::testing::PrintToString(*keys) : std::string("no answer"));
+}
+
+void KdePicker::press_copy_shortcut() const { press_chord({XK_Super_L, XK_Shift_L, XK_c}); }
+
+bool KdePicker::native_window_has_keyboard() const {
+    const std::vector<std::string> events = session().pattern_keyboard();
+    for (auto event = events.rbegin(); event != events.rend(); ++event)
+        if (event->starts_with("keyboard ")) return *event == "keyboard enter";
+    return false;
+}
+
+bool KdePicker::x11_has_keyboard() const {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    ::Window active = 0;
+    if (XGetWindowProperty(desktop_->display(), desktop_->root(),
+                           XInternAtom(desktop_->display(), "_NET_ACTIVE_WINDOW", False), 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &left, &data) == Success &&
+        data && count == 1 && format == 32)
+        active = *reinterpret_cast<const ::Window*>(data);
+    if (data) XFree(data);
+    return active != 0;
+}
+
+void KdePicker::give_keyboard_to_native_window(Point at) {
+    desktop_->move_pointer(at);
+    wayland().click_here();
+    ASSERT_TRUE(wait_until([&] { return native_window_has_keyboard() && !x11_has_keyboard(); }))
+        << "the native window did not get the keyboard; its events: "
+        << ::testing::PrintToString(session().pattern_keyboard());
 }
 
 long KdePicker::cpu_ticks() const {

@@ -61,6 +61,16 @@ protected:
     // Presses the keys in order and lets them go in the opposite order.
     void press_chord(const std::vector<unsigned long>& keysyms) const;
 
+    // deviv's copy shortcut, as KDE binds it: held in kglobalaccel, typed.
+    void expect_copy_shortcut_bound();
+    void press_copy_shortcut() const;
+    // A click on the native window there gives it the keyboard.
+    void give_keyboard_to_native_window(Point at);
+    bool native_window_has_keyboard() const;
+    // KWin keeps X11's input focus on a window of its own while a Wayland
+    // window is active: the active window it names tells.
+    bool x11_has_keyboard() const;
+
     // The program's processor time so far, user and system, in clock ticks.
     long cpu_ticks() const;
 

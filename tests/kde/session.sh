@@ -5,13 +5,17 @@
 # KDE's own backend, a pointer and keyboard driver (fake_input) and a native
 # window (the wayland tests' pattern client) amid the empty desktop.
 #
-#   session.sh start STATE_DIR --fake-input PATH --pattern-client PATH [--two-monitors]
+#   session.sh start STATE_DIR --fake-input PATH --pattern-client PATH [--two-monitors | --window-cast]
 #   session.sh stop  STATE_DIR
 #
 # One 1024x768 virtual monitor, or two side by side, the left one primary
 # and the native window on it. KDE's share dialog cannot load here, so the
 # cast is granted ahead, as a user who once ticked "remember": a restore token
 # in the permission store (seed_cast.py) and in deviv's own token file.
+# KWin's virtual monitors cast no pictures, only the cursor; its windows do.
+# With --window-cast the native window is fullscreen and the grant names it
+# instead of the monitor: KDE's backend casts it, whatever deviv asks for,
+# so the cast shows the colours of the whole monitor but deviv's own windows.
 #
 # start leaves in STATE_DIR what the wayland tests' session.sh leaves (env,
 # env-noportal, pointer.sock, pattern.log, pids; see there), and
@@ -21,7 +25,8 @@
 set -eu
 
 usage() {
-    echo "usage: $0 start STATE_DIR --fake-input PATH --pattern-client PATH [--two-monitors] | stop STATE_DIR" >&2
+    echo "usage: $0 start STATE_DIR --fake-input PATH --pattern-client PATH [--two-monitors | --window-cast]" \
+        "| stop STATE_DIR" >&2
     exit 2
 }
 
@@ -34,9 +39,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 fake_input=
 pattern_client=
 monitors=1
+window_cast=false
 while [ $# -gt 0 ]; do
     case $1 in
         --two-monitors) monitors=2 ;;
+        --window-cast) window_cast=true ;;
         --fake-input) [ $# -ge 2 ] || usage; fake_input=$2; shift ;;
         --pattern-client) [ $# -ge 2 ] || usage; pattern_client=$2; shift ;;
         *) usage ;;
@@ -63,6 +70,22 @@ xwayland_started() {
     display=$({ tr '\0' '\n' < "/proc/$xwayland/cmdline"; } 2>/dev/null | grep '^:[0-9]*$' | head -n 1)
     [ -n "$display" ] && DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
+
+# The native window's uuid, as a KWin script prints it into KWin's log.
+kwin() {  # kwin METHOD ARGUMENT...: on KWin's /Scripting
+    method=$1
+    shift
+    gdbus call --session --dest org.kde.KWin --object-path /Scripting --method "org.kde.kwin.Scripting.$method" "$@" \
+        > /dev/null
+}
+list_windows() {
+    echo 'workspace.clientList().forEach(function (c) {
+    print("deviv-window " + c.resourceClass + " " + c.internalId);
+});' > "$state/windows.js"
+    kwin loadScript "$state/windows.js" deviv-windows && kwin start
+}
+pattern_uuid() { sed -n 's/.*deviv-window deviv-test-pattern \({[-0-9a-f]*}\).*/\1/p' "$state/kwin.log" | tail -n 1; }
+has_pattern_uuid() { [ -n "$(pattern_uuid)" ]; }
 
 case $action in
     start)
@@ -91,8 +114,10 @@ case $action in
 
         start_buses_and_pipewire
 
-        # The native window in the middle, where the tests expect it.
-        printf '[Windows]\nPlacement=Centered\n' > "$XDG_CONFIG_HOME/kwinrc"
+        # The native window in the middle, where the tests expect it. A
+        # screen edge that does something pushes the pointer back a pixel:
+        # none here, so that the pointer reaches the corners.
+        printf '[Windows]\nPlacement=Centered\nElectricBorderPushbackPixels=0\n' > "$XDG_CONFIG_HOME/kwinrc"
 
         # The installed binary carries a file capability this machine may not
         # grant; a copy has none. Its name must still end in kwin_wayland,
@@ -105,10 +130,18 @@ case $action in
         wait_for 100 has_owner org.kde.kglobalaccel || fail "KWin's global shortcuts are not on the bus"
 
         start_permission_store
+        if $window_cast; then
+            start "$(basename "$pattern_client")" pattern.log env WAYLAND_DISPLAY="$socket" "$pattern_client"
+            wait_for 100 says_ready pattern.log || fail "the pattern client did not show its picture"
+            list_windows || fail "KWin did not run the script that lists its windows"
+            wait_for 100 has_pattern_uuid || fail "KWin's script did not name the native window"
+            set -- --window "$(pattern_uuid)"
+        else
+            # Every monitor, each named by its place.
+            set -- 0x0
+            [ $monitors = 1 ] || set -- 0x0 1024x0
+        fi
         token=$(cat /proc/sys/kernel/random/uuid)
-        # Every monitor, each named by its place.
-        set -- 0x0
-        [ $monitors = 1 ] || set -- 0x0 1024x0
         /usr/bin/python3 "$here/seed_cast.py" "$token" "$@" > "$state/seed.log" 2>&1 ||
             fail "the permission store did not take the cast's grant"
         echo "$token" > "$state/seeded-token"
@@ -126,8 +159,10 @@ case $action in
 
         start fake_input fake_input.log env WAYLAND_DISPLAY="$socket" "$fake_input" "$state/pointer.sock"
         wait_for 100 says_ready fake_input.log || fail "the fake input client did not start"
-        start "$(basename "$pattern_client")" pattern.log env WAYLAND_DISPLAY="$socket" "$pattern_client" --window
-        wait_for 100 says_ready pattern.log || fail "the pattern client did not show its picture"
+        if ! $window_cast; then
+            start "$(basename "$pattern_client")" pattern.log env WAYLAND_DISPLAY="$socket" "$pattern_client" --window
+            wait_for 100 says_ready pattern.log || fail "the pattern client did not show its picture"
+        fi
 
         common="WAYLAND_DISPLAY=$socket
 DISPLAY=$display

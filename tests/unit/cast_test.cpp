@@ -1,5 +1,6 @@
 // The Wayland screen cast's plain parts: how a cast picture's bytes become
-// colours, where the monitors' pictures lie on the screen, and the kept permission.
+// colours, where the monitors' pictures lie on the screen, whether a new
+// picture changed what was read, and the kept permission.
 #include <gtest/gtest.h>
 
 #include <spa/param/video/raw.h>
@@ -12,6 +13,7 @@
 #include <optional>
 
 #include "platform/win32/portal/cast_layout.h"
+#include "platform/win32/portal/kept_reads.h"
 #include "platform/win32/portal/restore_token.h"
 #include "platform/win32/portal/stream_monitors.h"
 
@@ -118,6 +120,21 @@ TEST(CastChunks, APictureIsTakenOnlyWhereTheChunkAndTheMemoryBothHoldItsRows) {
     }
     for (const auto& [width, height] : {std::pair{0, 3}, {4, 0}, {-4, 3}})
         EXPECT_FALSE(frame_in(memory, sizeof memory, {0, 48, 16}, width, height, layout)) << width << "x" << height;
+}
+
+// A picture is copied out of the compositor's buffer before the buffer goes back.
+TEST(CastChunks, ACopyOfAPaddedPictureHasItsColoursInPackedRows) {
+    HeldPictures held;
+    held.add(5, 3, left_colour);
+    std::vector<uint8_t> pixels(7, 0xAB);  // too short, and not empty
+    std::optional<Frame> copy;
+    held.read(0, [&](const Frame& frame) { copy = copy_of(frame, pixels); });
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->pixels, pixels.data());
+    EXPECT_EQ(copy->stride, 20);
+    EXPECT_EQ(pixels.size(), 60u);
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 5; ++x) EXPECT_EQ(copy->at(x, y), left_colour(x, y)) << x << "," << y;
 }
 
 // A shorter monitor (4x2) left of the primary (6x4), which is at the origin.
@@ -302,6 +319,117 @@ TEST(CastLayout, ACopyAcrossTheEdgeOfMonitorsOfTwoScalesShowsEachSidesDevicePixe
             const int32_t x = column - 4;
             EXPECT_EQ(copy.at(column, row), x < 0 ? left_colour(x + 4, row) : right_colour(x, row)) << x << "," << row;
         }
+}
+
+// The primary of two_monitors() with one pixel, (3, 1), redrawn in another colour.
+DevivRef right_redrawn(int32_t x, int32_t y) { return x == 3 && y == 1 ? rgb(1, 2, 3) : right_colour(x, y); }
+
+// Pictures that count how often they are read.
+class CountedPictures : public Pictures {
+public:
+    explicit CountedPictures(std::shared_ptr<const Pictures> pictures) : m_pictures(std::move(pictures)) {}
+    bool read(std::size_t stream, const std::function<void(const Frame&)>& reader) const override {
+        ++reads;
+        return m_pictures->read(stream, reader);
+    }
+    mutable int reads = 0;
+
+private:
+    std::shared_ptr<const Pictures> m_pictures;
+};
+
+struct KeptCase {
+    const char* what;
+    std::optional<win32::POINT> pixel;  // the pixel the program read, or
+    Region area;                        // the square it read
+    std::vector<Redrawn> redrawn;       // left monitor, primary
+    bool changed;
+    bool read_again;
+};
+
+const Redrawn kNone{};
+const Redrawn kAnywhere{true, {}};
+
+// Made when asked: its vectors could fail to be made before main().
+std::vector<KeptCase> kept_cases() {
+    return {
+        {"a new picture of the read pixel", win32::POINT{3, 1}, {}, {kNone, kAnywhere}, true, true},
+        {"a new picture, the read pixel as it was", win32::POINT{2, 1}, {}, {kNone, kAnywhere}, false, true},
+        {"damage over the read pixel", win32::POINT{3, 1}, {}, {kNone, {false, {{3, 0, 1, 2}}}}, true, true},
+        {"damage beside the read pixel: not read, as said", win32::POINT{3, 1}, {},
+         {kNone, {false, {{0, 0, 3, 4}, {4, 0, 2, 4}}}}, false, false},
+        {"damage of the left monitor, at that place in its own pixels", win32::POINT{3, 1}, {},
+         {{false, {{3, 1, 1, 1}}}, kNone}, false, false},
+        {"damage of the left monitor, over the read pixel left of the primary", win32::POINT{-1, 1}, {},
+         {{false, {{3, 1, 1, 1}}}, kNone}, false, true},
+        {"no picture came", win32::POINT{3, 1}, {}, {kNone, kNone}, false, false},
+        {"a new picture within the read square", std::nullopt, {2, 0, 3, 3}, {kNone, kAnywhere}, true, true},
+        {"a new picture beside the read square", std::nullopt, {0, 2, 3, 2}, {kNone, kAnywhere}, false, true},
+        {"damage at a corner of the read square", std::nullopt, {2, 0, 3, 3}, {kNone, {false, {{4, 2, 2, 2}}}}, true,
+         true},
+        {"damage beside the read square", std::nullopt, {2, 0, 3, 3}, {kNone, {false, {{0, 3, 6, 1}}}}, false, false},
+    };
+}
+
+TEST(CastKeptReads, ANewPictureChangesWhatWasReadOnlyWhereItReadsOtherwise) {
+    for (const KeptCase& c : kept_cases()) {
+        SCOPED_TRACE(c.what);
+        CastContext before(two_monitors(), origins());
+        KeptReads kept;
+        if (c.pixel)
+            kept.note_pixel(c.pixel->x, c.pixel->y, before.pixel(c.pixel->x, c.pixel->y));
+        else
+            kept.note_area(c.area.x, c.area.y, before.read(c.area.x, c.area.y, c.area.width, c.area.height));
+
+        auto after = std::make_shared<HeldPictures>();
+        after->add(4, 2, left_colour);
+        after->add(6, 4, right_redrawn);
+        auto counted = std::make_shared<CountedPictures>(after);
+        CastContext now(counted, origins());
+        EXPECT_EQ(kept.changed(c.redrawn, origins(), now), c.changed);
+        EXPECT_EQ(counted->reads > 0, c.read_again) << counted->reads << " reads";
+        // What was read again is kept: the same picture again is no news.
+        if (c.read_again) {
+            EXPECT_FALSE(kept.changed({kNone, kAnywhere}, origins(), now));
+        }
+    }
+}
+
+TEST(CastKeptReads, NothingReadMeansNothingChanged) {
+    KeptReads kept;
+    auto counted = std::make_shared<CountedPictures>(two_monitors());
+    CastContext now(counted, origins());
+    EXPECT_FALSE(kept.changed({kAnywhere, kAnywhere}, origins(), now));
+    EXPECT_EQ(counted->reads, 0);
+}
+
+// Unreadable while the cast is asked for: the first picture is news.
+TEST(CastKeptReads, AFirstPictureChangesAPixelReadBeforeIt) {
+    CastContext none(nullptr, {});
+    KeptReads kept;
+    kept.note_pixel(3, 1, none.pixel(3, 1));
+    CastContext now(two_monitors(), origins());
+    EXPECT_TRUE(kept.changed({kNone, kAnywhere}, origins(), now));
+}
+
+TEST(CastRedrawn, RegionsAddUpUntilTooManyCountAsAnywhere) {
+    Redrawn redrawn;
+    redrawn.add({false, {{1, 2, 3, 4}}});
+    redrawn.add({false, {{5, 6, 7, 8}}});
+    ASSERT_EQ(redrawn.regions.size(), 2u);
+    EXPECT_FALSE(redrawn.anywhere);
+    EXPECT_EQ(redrawn.regions[1].x, 5);
+
+    redrawn.add(kAnywhere);
+    EXPECT_TRUE(redrawn.anywhere);
+    EXPECT_TRUE(redrawn.regions.empty());
+    redrawn.add({false, {{1, 1, 1, 1}}});
+    EXPECT_TRUE(redrawn.anywhere) << "anywhere stays until it is taken";
+
+    Redrawn many;
+    for (int32_t i = 0; i < 200 && !many.anywhere; ++i) many.add({false, {{i, 0, 1, 1}}});
+    EXPECT_TRUE(many.anywhere);
+    EXPECT_TRUE(many.regions.empty());
 }
 
 // A private state folder for each case, and the environment put back after.

@@ -31,34 +31,8 @@ protected:
     }
 };
 
-// Anywhere but where the picker opens, in the middle: it is on the screen too.
-struct Sample {
-    Point at;
-    const char* hex;
-};
-constexpr Sample kSamples[] = {
-    {{65, 65}, "123456"},    // the navy block
-    {{125, 65}, "FF0000"},   // pure red
-    {{185, 65}, "00FF00"},   // pure green
-    {{245, 65}, "0000FF"},   // pure blue
-    {{305, 65}, "000000"},   // black
-    {{365, 65}, "0C0B0A"},   // a byte each
-    {{300, 200}, "2CC823"},  // the gradient: a colour of that pixel alone
-    {{700, 600}, "BC5855"},
-    {{0, 0}, "000005"},      // the corners
-    {{1023, 767}, "FFFF73"},
-};
-
 TEST_F(WaylandOneMonitor, SwatchAndCopiedCodeTakeTheNativeWindowsColourUnderThePointer) {
-    for (const Sample& sample : kSamples) {
-        SCOPED_TRACE("pointer at " + print(sample.at));
-        ASSERT_EQ(hex_of(pattern_colour(sample.at)), sample.hex) << "the table disagrees with test_pattern.h";
-        // The first sample waits for the cast to start.
-        ASSERT_NO_FATAL_FAILURE(hover(sample.at, &sample == &kSamples[0] ? 20s : kDeadline));
-        ASSERT_NO_FATAL_FAILURE(press_space());
-        expect_clipboard(sample.hex);
-        expect_text_box_shows_copy_of(pattern_colour(sample.at));
-    }
+    expect_pattern_shown_and_copied();
 }
 
 // The position readout must look as the program on X11 draws it for the same
@@ -73,20 +47,7 @@ TEST_F(WaylandOneMonitor, PositionReadoutShowsWhereThePointerIs) {
 }
 
 TEST_F(WaylandOneMonitor, MagnifierShowsTheNativeWindowPixelForPixelUpToTheScreensEdges) {
-    ASSERT_NO_FATAL_FAILURE(hover({65, 65}, 20s));
-    const ::Window magnifier = open_magnifier();
-    ASSERT_NE(magnifier, 0u);
-    const Point pointers[] = {
-        {200, 600},   // within the gradient
-        {62, 88},     // across the navy block and the gradient
-        {0, 600},     // the left edge: half the picture off the screen
-        {700, 0},     // the top edge
-        {1023, 767},  // the bottom-right corner
-    };
-    for (const Point& pointer : pointers) {
-        SCOPED_TRACE("pointer at " + print(pointer));
-        expect_magnifier_shows_pattern_around(magnifier, pointer);
-    }
+    expect_magnifier_follows_pattern();
 }
 
 // Space with the picker focused: the code reaches X11 clients and, bridged by
@@ -105,17 +66,53 @@ TEST_F(WaylandOneMonitor, SpaceCopiesTheCodeForXwaylandAndWaylandClients) {
 // The native window redraws a block under the resting pointer: the cast
 // brings the new picture, and the program shows and copies it without a move.
 TEST_F(WaylandOneMonitor, ANativeWindowRedrawnUnderAStillPointerIsShownAndCopied) {
-    constexpr wayland_pattern::Block kBlock = wayland_pattern::kRedrawn;
-    const Point at{kBlock.x + kBlock.width / 2, kBlock.y + kBlock.height / 2};
-    ASSERT_NO_FATAL_FAILURE(hover(at, 20s));
-    ASSERT_TRUE(session().toggle_redrawn_block()) << "the pattern client is not running";
+    expect_redrawn_block_shown_and_copied();
+}
+
+// A native window redrawing away from the resting pointer and the magnifier's
+// square brings the cast new pictures, and the program reads them, but has
+// nothing new to show: its ticks stay asleep. A tick comes every 10 ms while
+// they run, a quarter of a second after each change.
+TEST_F(WaylandOneMonitor, ANativeWindowRedrawnAwayFromThePointerWakesNoTicks) {
+    constexpr Point kAway{700, 600};
+    ASSERT_FALSE(wayland_pattern::inside(wayland_pattern::kRedrawn, kAway.x, kAway.y));
+    ASSERT_NO_FATAL_FAILURE(hover(kAway, 20s));
+    const ::Window magnifier = open_magnifier();
+    ASSERT_NE(magnifier, 0u);
+    expect_magnifier_shows_pattern_around(magnifier, kAway);
+    // Settled: the ticks have stopped once a while goes by without a wake-up.
+    const pid_t pid = program_->pid();
+    ASSERT_TRUE(wait_until([&] {
+        const long before = voluntary_switches(pid);
+        std::this_thread::sleep_for(300ms);
+        return voluntary_switches(pid) == before;
+    })) << "the program never rests with the pointer still over a still screen";
+
+    constexpr int kRedraws = 16;
+    const long all_before = voluntary_switches(pid), others_before = voluntary_switches(pid, false);
     struct TakenAway {
-        ~TakenAway() { Session::current().toggle_redrawn_block(); }
+        int toggles = 0;
+        ~TakenAway() {
+            if (toggles % 2 != 0) Session::current().toggle_redrawn_block();
+        }
     } taken_away_at_the_end;
-    EXPECT_TRUE(wait_until([&] { return swatch_shows(pattern_colour(at, true)); }))
-        << "the swatch did not take the redrawn block's colour; it shows " << describe(swatch());
-    ASSERT_NO_FATAL_FAILURE(press_space());
-    expect_clipboard(hex_of(pattern_colour(at, true)));
+    for (int i = 0; i < kRedraws; ++i) {
+        ASSERT_TRUE(session().toggle_redrawn_block()) << "the pattern client is not running";
+        ++taken_away_at_the_end.toggles;
+        std::this_thread::sleep_for(200ms);  // pacing: more than the cast's hand-over, less than the ticks' run-on
+    }
+    // PipeWire's threads took the pictures: the redraws reached the program.
+    EXPECT_TRUE(wait_until([&] { return voluntary_switches(pid, false) - others_before >= kRedraws / 2; }))
+        << "the program's other threads woke " << voluntary_switches(pid, false) - others_before << " times for "
+        << kRedraws << " redraws";
+    const long woken = voluntary_switches(pid) - all_before;
+    RecordProperty("wakeups", std::to_string(woken));
+    // A few for each picture (PipeWire's threads, the program's look at it),
+    // and far fewer than ticks running all along (100 a second).
+    EXPECT_LE(woken, 8 * kRedraws) << "the program woke " << woken << " times for " << kRedraws
+                                   << " redraws away from the pointer";
+    // And it still sees what is redrawn where it looks.
+    ASSERT_NO_FATAL_FAILURE(hover({wayland_pattern::kRedrawn.x + 2, 65}));
 }
 
 // The user stops sharing the screen: the readouts show the unreadable pixel,

@@ -30,6 +30,23 @@ Usage usage_of(pid_t pid) {
     return usage;
 }
 
+long voluntary_switches(pid_t pid, bool main_thread) {
+    long switches = 0;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* folder = opendir(tasks.c_str());
+    if (!folder) return -1;
+    while (const dirent* entry = readdir(folder)) {
+        if (entry->d_name[0] == '.') continue;
+        if (!main_thread && std::to_string(pid) == entry->d_name) continue;
+        const std::string task = tasks + "/" + entry->d_name;
+        std::ifstream status(task + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("voluntary_ctxt_switches:")) switches += std::strtol(line.c_str() + 24, nullptr, 10);
+    }
+    closedir(folder);
+    return switches;
+}
+
 std::unique_ptr<Desktop> WaylandPicker::make_desktop() const {
     // The test's own connection to Xwayland needs mutter's cookie, as do the
     // clients it runs (xclip).
@@ -204,6 +221,71 @@ void WaylandPicker::press_space() {
 
 void WaylandPicker::expect_magnifier_shows_pattern_around(::Window magnifier, Point pointer) {
     expect_magnifier_shows(magnifier, pointer, [](int x, int y) { return pattern_colour({x, y}); });
+}
+
+namespace {
+
+// Anywhere but where the picker opens, in the middle: it is on the screen too.
+struct Sample {
+    Point at;
+    const char* hex;
+};
+constexpr Sample kSamples[] = {
+    {{65, 65}, "123456"},    // the navy block
+    {{125, 65}, "FF0000"},   // pure red
+    {{185, 65}, "00FF00"},   // pure green
+    {{245, 65}, "0000FF"},   // pure blue
+    {{305, 65}, "000000"},   // black
+    {{365, 65}, "0C0B0A"},   // a byte each
+    {{300, 200}, "2CC823"},  // the gradient: a colour of that pixel alone
+    {{700, 600}, "BC5855"},
+    {{0, 0}, "000005"},      // the corners
+    {{1023, 767}, "FFFF73"},
+};
+
+}  // namespace
+
+void WaylandPicker::expect_pattern_shown_and_copied() {
+    for (const Sample& sample : kSamples) {
+        SCOPED_TRACE("pointer at " + print(sample.at));
+        ASSERT_EQ(hex_of(pattern_colour(sample.at)), sample.hex) << "the table disagrees with test_pattern.h";
+        // The first sample waits for the cast to start.
+        ASSERT_NO_FATAL_FAILURE(hover(sample.at, &sample == &kSamples[0] ? 20s : kDeadline));
+        ASSERT_NO_FATAL_FAILURE(press_space());
+        expect_clipboard(sample.hex);
+        expect_text_box_shows_copy_of(pattern_colour(sample.at));
+    }
+}
+
+void WaylandPicker::expect_redrawn_block_shown_and_copied() {
+    constexpr wayland_pattern::Block kBlock = wayland_pattern::kRedrawn;
+    const Point at{kBlock.x + kBlock.width / 2, kBlock.y + kBlock.height / 2};
+    ASSERT_NO_FATAL_FAILURE(hover(at, 20s));
+    ASSERT_TRUE(session().toggle_redrawn_block()) << "the pattern client is not running";
+    struct TakenAway {
+        ~TakenAway() { Session::current().toggle_redrawn_block(); }
+    } taken_away_at_the_end;
+    EXPECT_TRUE(wait_until([&] { return swatch_shows(pattern_colour(at, true)); }))
+        << "the swatch did not take the redrawn block's colour; it shows " << describe(swatch());
+    ASSERT_NO_FATAL_FAILURE(press_space());
+    expect_clipboard(hex_of(pattern_colour(at, true)));
+}
+
+void WaylandPicker::expect_magnifier_follows_pattern() {
+    ASSERT_NO_FATAL_FAILURE(hover({65, 65}, 20s));
+    const ::Window magnifier = open_magnifier();
+    ASSERT_NE(magnifier, 0u);
+    const Point pointers[] = {
+        {200, 600},   // within the gradient
+        {62, 88},     // across the navy block and the gradient
+        {0, 600},     // the left edge: half the picture off the screen
+        {700, 0},     // the top edge
+        {1023, 767},  // the bottom-right corner
+    };
+    for (const Point& pointer : pointers) {
+        SCOPED_TRACE("pointer at " + print(pointer));
+        expect_magnifier_shows_pattern_around(magnifier, pointer);
+    }
 }
 
 }  // namespace wayland_test

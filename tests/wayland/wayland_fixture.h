@@ -34,6 +34,10 @@ struct Usage {
 };
 Usage usage_of(pid_t pid);
 
+// How often a process's threads have gone to sleep of their own accord, each
+// a wake-up later: all of them, or all but the main one.
+long voluntary_switches(pid_t pid, bool main_thread = true);
+
 class WaylandPicker : public Companions {
 protected:
     void SetUp() override;
@@ -90,6 +94,18 @@ protected:
     // picture box, border included, with the native client's picture ten
     // times enlarged under the grid; off the desktop is black, as on X11.
     void expect_magnifier_shows_pattern_around(::Window magnifier, Point pointer);
+
+    // On a 1024x768 primary monitor at the origin that shows the native
+    // client's picture: the swatch and Space's copy over each colour block
+    // and pixels of the gradient and the corners, the first waiting for the
+    // cast to start.
+    void expect_pattern_shown_and_copied();
+    // The native client redraws a block under the resting pointer: the
+    // swatch and Space's copy take it without a move.
+    void expect_redrawn_block_shown_and_copied();
+    // The magnifier opened shows the picture around the pointer pixel for
+    // pixel, within it and across the screen's edges.
+    void expect_magnifier_follows_pattern();
 
     bool without_portal_ = false;  // the program's session bus has no portal on it
 };

@@ -15,6 +15,29 @@ constexpr auto kLayoutSettles = std::chrono::seconds(5);
 // Long enough for a stream's first picture on a loaded machine.
 constexpr auto kPictureCheck = std::chrono::seconds(2);
 
+// The screen as the program reads it, what it read kept to be compared with
+// the pictures to come.
+class KeepingContext : public gdi::ScreenContext {
+public:
+    KeepingContext(std::shared_ptr<const Pictures> pictures, std::vector<win32::POINT> origins, KeptReads& kept)
+        : m_screen(std::move(pictures), std::move(origins)), m_kept(kept) {}
+
+    DevivRef pixel(int32_t x, int32_t y) override {
+        const DevivRef colour = m_screen.pixel(x, y);
+        m_kept.note_pixel(x, y, colour);
+        return colour;
+    }
+    gdi::Raster read(int32_t x, int32_t y, int32_t width, int32_t height) override {
+        gdi::Raster pixels = m_screen.read(x, y, width, height);
+        m_kept.note_area(x, y, pixels);
+        return pixels;
+    }
+
+private:
+    CastContext m_screen;
+    KeptReads& m_kept;
+};
+
 }  // namespace
 
 CastSource::CastSource(win32::EventLoop& loop, Hooks hooks) : m_loop(loop), m_hooks(std::move(hooks)) {
@@ -77,9 +100,17 @@ void CastSource::take_news() {
         reports.push_back(m_streams->cursor(i));
         pictures.push_back(m_streams->picture_size(i));
     }
+    const std::vector<win32::POINT> placed = origins();
     win32::POINT point{};
-    if (pointer_position(reports, origins(), pictures, &point)) m_pointer = point;
-    m_hooks.changed();
+    bool moved = false;
+    if (pointer_position(reports, placed, pictures, &point)) {
+        moved = !m_pointer || m_pointer->x != point.x || m_pointer->y != point.y;
+        m_pointer = point;
+    }
+    std::vector<Redrawn> redrawn;
+    for (std::size_t i = 0; i < m_streams->count(); ++i) redrawn.push_back(m_streams->take_redrawn(i));
+    CastContext screen(m_streams, placed);
+    if (m_kept.changed(redrawn, placed, screen) || moved) m_hooks.changed();
 }
 
 void CastSource::end() {
@@ -135,8 +166,8 @@ bool CastSource::cursor(win32::POINT* point) {
 // that has arrived is what the monitor shows now, give or take PipeWire's
 // hand-over, well within one repaint. Each read takes the newest there is.
 win32::HDC CastSource::context() {
-    if (!m_streams) return new CastContext(nullptr, {});
-    return new CastContext(m_streams, origins());
+    if (!m_streams) return new KeepingContext(nullptr, {}, m_kept);
+    return new KeepingContext(m_streams, origins(), m_kept);
 }
 
 }  // namespace portal

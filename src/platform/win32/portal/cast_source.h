@@ -20,11 +20,14 @@
 // with the kept permission alone, so that no dialog comes up.
 //
 // A change feed by nature: PipeWire brings a buffer when the screen or the
-// pointer changed, and only then is the program told. The pointer is taken
-// when it is told, so every read until the next news sees the same place.
+// pointer changed. The program is told only when the pointer moved, or when
+// the pixel or the square it last read reads otherwise from the new picture;
+// where the compositor says what it redrew (damage metadata), a picture
+// redrawn elsewhere is not even read. The pointer is taken when it is told,
+// so every read until the next news sees the same place.
 //
-// Not implemented: DMA buffers (they need a GPU to read), and the crop and
-// damage metadata compositors may send. Never done: casting a monitor added
+// Not implemented: DMA buffers (they need a GPU to read), and the crop
+// metadata compositors may send. Never done: casting a monitor added
 // after the start (GNOME would ask the user again: its pixels are unreadable
 // until the program starts again), and asking again once the user has stopped
 // the sharing.
@@ -39,6 +42,7 @@
 #include <vector>
 
 #include "platform/win32/portal/cast_streams.h"
+#include "platform/win32/portal/kept_reads.h"
 #include "platform/win32/portal/portal_answers.h"
 #include "platform/win32/portal/stream_monitors.h"
 #include "platform/win32/screen_source.h"
@@ -61,7 +65,7 @@ public:
 
     struct Hooks {
         std::function<Layout()> layout;
-        std::function<void()> changed;  // a picture or the pointer came
+        std::function<void()> changed;  // the pointer moved, or what was read changed
         std::function<void()> running;  // the cast was granted and connected
         std::function<void(const std::string& reason)> refused;
         std::function<void()> ended;  // the cast had run and stopped
@@ -100,6 +104,7 @@ private:
     std::vector<CastStream> m_granted;                  // each stream's monitor as the portal placed it
     std::vector<std::optional<unsigned long>> m_names;  // and as Xwayland names it, where found
     std::optional<win32::POINT> m_pointer;              // as last told
+    KeptReads m_kept;                                   // what the program last read
     QTimer m_settling;                                  // from an end to the last look at the layout
     QTimer m_picture_check;                             // until every stream has sent a picture
 };

@@ -28,6 +28,29 @@ constexpr int32_t cursor_meta_size(int32_t width, int32_t height) {
     return static_cast<int32_t>(sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap)) + width * height * 4;
 }
 
+// Room for the regions a picture redrew, as many as compositors send (mutter 32).
+constexpr int32_t damage_meta_size(int32_t regions) { return static_cast<int32_t>(sizeof(spa_meta_region)) * regions; }
+
+// Where a buffer's picture was redrawn; anywhere when the compositor does not say.
+Redrawn damage_of(const spa_buffer& buffer) {
+    Redrawn redrawn;
+    const spa_meta* meta = spa_buffer_find_meta(&buffer, SPA_META_VideoDamage);
+    if (!meta) {
+        redrawn.anywhere = true;
+        return redrawn;
+    }
+    spa_meta_region* region = nullptr;
+    spa_meta_for_each(region, meta) {
+        if (!spa_meta_region_is_valid(region)) break;  // the regions end
+        redrawn.regions.push_back({region->region.position.x, region->region.position.y,
+                                   static_cast<int32_t>(region->region.size.width),
+                                   static_cast<int32_t>(region->region.size.height)});
+    }
+    // A picture said to redraw nothing came for a reason we cannot see.
+    redrawn.anywhere = redrawn.regions.empty();
+    return redrawn;
+}
+
 }  // namespace
 
 struct CastStreams::Stream {
@@ -36,27 +59,30 @@ struct CastStreams::Stream {
     pw_stream* stream = nullptr;
     spa_hook listener{};
 
-    // PipeWire's thread, or the program's with the thread loop locked.
-    std::optional<PixelLayout> layout;
-    int32_t width = 0, height = 0;
+    // The thread loop's, or the program's with the loop locked.
     bool streaming = false;     // at the last check for a picture
-    bool pictured = false;      // a picture has come since the stream was connected
     bool reconnecting = false;  // its disconnection is not its end
     int reconnections = 0;
 
-    // Shared with the program's thread.
+    // Written by PipeWire's data thread as well, which takes the buffers.
+    std::atomic<bool> pictured = false;  // a picture has come since the stream was connected
+
+    // Shared with the program's thread and the data thread.
     mutable std::mutex mutex;
-    pw_buffer* held = nullptr;  // the newest picture's buffer, kept from the compositor
-    Frame frame;                // what it holds
+    std::optional<PixelLayout> layout;  // of the agreed format, when we read it
+    std::vector<uint8_t> pixels;  // the newest picture, copied out of its buffer
+    std::optional<Frame> frame;   // over them; none before the first and after the end
     CursorReport cursor;
     PictureSize agreed_size;  // of the pictures, as the format says
+    Redrawn redrawn;          // since the program last asked
     bool ended = false;
 
     void end() {
         {
             const std::lock_guard lock(mutex);
             ended = true;
-            held = nullptr;  // the stream goes, and its buffers with it
+            frame.reset();
+            pixels = {};
             cursor = {};
         }
         owner->tell_news();
@@ -64,7 +90,7 @@ struct CastStreams::Stream {
 
     // The picture in a buffer when it holds a whole one in memory we can read:
     // a buffer that only moves the pointer has no picture.
-    std::optional<Frame> picture(const spa_buffer& buffer) const {
+    static std::optional<Frame> picture(const spa_buffer& buffer, std::optional<PixelLayout> layout, PictureSize size) {
         if (!layout || buffer.n_datas < 1) return std::nullopt;
         const spa_data& data = buffer.datas[0];
         if (!data.data || (data.type != SPA_DATA_MemFd && data.type != SPA_DATA_MemPtr) || !data.chunk)
@@ -76,7 +102,7 @@ struct CastStreams::Stream {
         const volatile spa_chunk& shared = *data.chunk;
         const Chunk chunk{shared.offset, shared.size, shared.stride};
         if (shared.flags & SPA_CHUNK_FLAG_CORRUPTED) return std::nullopt;
-        return frame_in(static_cast<const uint8_t*>(data.data), data.maxsize, chunk, width, height, *layout);
+        return frame_in(static_cast<const uint8_t*>(data.data), data.maxsize, chunk, size.width, size.height, *layout);
     }
 
     // True when the buffer moved the pointer.
@@ -93,48 +119,48 @@ struct CastStreams::Stream {
         return moved;
     }
 
-    // Every buffer that has come since the last call, oldest first: each may
-    // move the pointer, and the newest picture among them is kept in place of
-    // the one before, which goes back to the compositor with all the others.
+    // On PipeWire's data thread, as the buffers come: one thread fewer to
+    // wake for each. Every buffer that has come since the last call, oldest
+    // first: each may move the pointer, and the newest picture among them is
+    // copied out. Then every buffer goes back to the compositor at once:
+    // KWin, one buffer short while a picture was kept in one, dropped a
+    // cursor update in sixteen.
     void process() {
         std::vector<pw_buffer*> buffers;
         while (pw_buffer* buffer = pw().pw_stream_dequeue_buffer(stream)) buffers.push_back(buffer);
-        pw_buffer* newest = nullptr;
-        Frame newest_frame;
+        std::optional<PixelLayout> format;
+        PictureSize size;
+        {
+            const std::lock_guard lock(mutex);
+            format = layout;
+            size = agreed_size;
+        }
+        std::optional<Frame> newest;
+        Redrawn damage;
         bool moved = false;
         for (pw_buffer* buffer : buffers) {
             moved = note_cursor(*buffer->buffer) || moved;
-            if (const std::optional<Frame> found = picture(*buffer->buffer)) {
-                newest = buffer;
-                newest_frame = *found;
+            if (const std::optional<Frame> found = picture(*buffer->buffer, format, size)) {
+                newest = found;
+                damage.add(damage_of(*buffer->buffer));
             }
         }
-        pw_buffer* replaced = nullptr;
         if (newest) {
             pictured = true;
             const std::lock_guard lock(mutex);
             if (!ended) {
-                replaced = std::exchange(held, newest);
-                frame = newest_frame;
+                frame = copy_of(*newest, pixels);
+                redrawn.add(damage);
             }
         }
-        // Only this thread changes which buffer is held: no lock to read it.
-        for (pw_buffer* buffer : buffers)
-            if (buffer != held) pw().pw_stream_queue_buffer(stream, buffer);
-        if (replaced) pw().pw_stream_queue_buffer(stream, replaced);
+        for (pw_buffer* buffer : buffers) pw().pw_stream_queue_buffer(stream, buffer);
         if (newest || moved) owner->tell_news();
-    }
-
-    // PipeWire takes a buffer back (the format changed, or the stream goes).
-    void buffer_removed(pw_buffer* buffer) {
-        const std::lock_guard lock(mutex);
-        if (held == buffer) held = nullptr;
     }
 
     bool read(const std::function<void(const Frame&)>& reader) const {
         const std::lock_guard lock(mutex);
-        if (!held) return false;
-        reader(frame);
+        if (!frame) return false;
+        reader(*frame);
         return true;
     }
 
@@ -154,8 +180,9 @@ struct CastStreams::Stream {
             SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&size_default, &size_min, &size_max),
             SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&rate_default, &rate_min, &rate_max)));
         const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
-                                                        PW_STREAM_FLAG_DONT_RECONNECT);
-        streaming = pictured = false;
+                                                        PW_STREAM_FLAG_RT_PROCESS | PW_STREAM_FLAG_DONT_RECONNECT);
+        streaming = false;
+        pictured = false;
         return pw().pw_stream_connect(stream, PW_DIRECTION_INPUT, node, flags, &format, 1) >= 0;
     }
 
@@ -184,22 +211,25 @@ struct CastStreams::Stream {
     void format_changed(const spa_pod* param) {
         uint32_t media_type = 0, media_subtype = 0;
         spa_video_info_raw info{};
-        layout.reset();  // no pictures are read until a format we know is agreed
+        {
+            const std::lock_guard lock(mutex);
+            layout.reset();  // no pictures are read until a format we know is agreed
+            frame.reset();   // of the size before
+        }
         if (!param || spa_format_parse(param, &media_type, &media_subtype) < 0 || media_type != SPA_MEDIA_TYPE_video ||
             media_subtype != SPA_MEDIA_SUBTYPE_raw || spa_format_video_raw_parse(param, &info) < 0)
             return;
-        layout = pixel_layout(info.format);
-        width = static_cast<int32_t>(info.size.width);
-        height = static_cast<int32_t>(info.size.height);
         {
             const std::lock_guard lock(mutex);
-            agreed_size = {width, height};
+            layout = pixel_layout(info.format);
+            agreed_size = {static_cast<int32_t>(info.size.width), static_cast<int32_t>(info.size.height)};
+            redrawn.anywhere = true;
         }
         owner->tell_news();  // the monitor may have been resized: its place is worked out again
 
         uint8_t bytes[1024];
         spa_pod_builder builder = SPA_POD_BUILDER_INIT(bytes, sizeof bytes);
-        const spa_pod* params[3];
+        const spa_pod* params[4];
         // Memory we can map; no DMA buffers, which would need a GPU to read.
         // As many buffers as the compositor likes: we hold one, and with only
         // a few (mutter offers 16) it can run out and the cast stalls.
@@ -213,7 +243,11 @@ struct CastStreams::Stream {
             &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Cursor),
             SPA_PARAM_META_size,
             SPA_POD_CHOICE_RANGE_Int(cursor_meta_size(64, 64), cursor_meta_size(1, 1), cursor_meta_size(512, 512))));
-        pw().pw_stream_update_params(stream, params, 3);
+        params[3] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+            &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_VideoDamage),
+            SPA_PARAM_META_size,
+            SPA_POD_CHOICE_RANGE_Int(damage_meta_size(32), damage_meta_size(1), damage_meta_size(64))));
+        pw().pw_stream_update_params(stream, params, 4);
     }
 };
 
@@ -231,10 +265,6 @@ void on_process(void* data) { static_cast<CastStreams::Stream*>(data)->process()
 
 void on_param_changed(void* data, uint32_t id, const spa_pod* param) {
     if (id == SPA_PARAM_Format) static_cast<CastStreams::Stream*>(data)->format_changed(param);
-}
-
-void on_remove_buffer(void* data, pw_buffer* buffer) {
-    static_cast<CastStreams::Stream*>(data)->buffer_removed(buffer);
 }
 
 void on_state_changed(void* data, pw_stream_state, pw_stream_state state, const char*) {
@@ -291,7 +321,6 @@ std::unique_ptr<CastStreams> CastStreams::connect(int remote_fd, const std::vect
     listeners.stream_events.state_changed = on_state_changed;
     listeners.stream_events.param_changed = on_param_changed;
     listeners.stream_events.process = on_process;
-    listeners.stream_events.remove_buffer = on_remove_buffer;
 
     pw().pw_thread_loop_lock(self.m_loop);
     self.m_core = pw().pw_context_connect_fd(self.m_context, remote_fd, nullptr, 0);
@@ -350,6 +379,12 @@ CursorReport CastStreams::cursor(std::size_t stream) const {
     const Stream& s = *m_streams.at(stream);
     const std::lock_guard lock(s.mutex);
     return s.cursor;
+}
+
+Redrawn CastStreams::take_redrawn(std::size_t stream) {
+    Stream& s = *m_streams.at(stream);
+    const std::lock_guard lock(s.mutex);
+    return std::exchange(s.redrawn, {});
 }
 
 PictureSize CastStreams::picture_size(std::size_t stream) const {

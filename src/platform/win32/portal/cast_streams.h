@@ -1,8 +1,10 @@
 // The screen cast's PipeWire streams, one per monitor, consumed on PipeWire's
-// own thread. Each stream keeps the buffer of its newest full picture and
-// gives the one before back to the compositor; the pictures are read in place,
-// never copied. A lock held for one read at a time keeps a buffer from being
-// given back or replaced while it is read, and no longer: never across a tick.
+// own threads: its buffers on the data thread as they come, the rest on a
+// thread loop of ours. Each stream copies its newest full picture out of the
+// compositor's buffer and gives every buffer back at once: a compositor short
+// of a buffer drops what it would have sent. A lock held for one read at a
+// time keeps the copy from being replaced while it is read, and no longer:
+// never across a tick.
 // What comes is told through a descriptor the program's event loop watches:
 // no picture and no pointer news, no wake-up.
 #pragma once
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/win32/portal/cast_layout.h"
+#include "platform/win32/portal/kept_reads.h"
 
 struct pw_thread_loop;
 struct pw_context;
@@ -37,6 +40,9 @@ public:
     // the compositor, which agrees a new one when its monitor is resized;
     // 0x0 before.
     PictureSize picture_size(std::size_t stream) const;
+    // Where the stream's pictures were redrawn since the last call: as the
+    // compositor said (its damage metadata), else anywhere.
+    Redrawn take_redrawn(std::size_t stream);
     // Starts again each stream that has streamed through a whole call to the
     // next without a picture (see ask_for_picture); called every few seconds
     // while it says there may be more to do.

@@ -2,6 +2,8 @@
 
 #include <spa/param/video/raw.h>
 
+#include <cstring>
+
 namespace portal {
 namespace {
 
@@ -37,6 +39,15 @@ std::optional<Frame> frame_in(const uint8_t* data, uint32_t maxsize, const Chunk
         static_cast<uint64_t>(stride) * static_cast<uint64_t>(height - 1) + 4 * static_cast<uint64_t>(width);
     if (rows > chunk.size || chunk.offset + rows > maxsize) return std::nullopt;
     return Frame{width, height, stride, layout, data + chunk.offset};
+}
+
+Frame copy_of(const Frame& frame, std::vector<uint8_t>& pixels) {
+    const std::size_t row = 4 * static_cast<std::size_t>(frame.width);
+    pixels.resize(row * static_cast<std::size_t>(frame.height));
+    for (int32_t y = 0; y < frame.height; ++y)
+        std::memcpy(pixels.data() + row * static_cast<std::size_t>(y),
+                    frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.stride, row);
+    return Frame{frame.width, frame.height, static_cast<int32_t>(row), frame.layout, pixels.data()};
 }
 
 }  // namespace portal

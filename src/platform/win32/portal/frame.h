@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/devivref.h"
 
@@ -19,7 +20,8 @@ struct PixelLayout {
 // spa_video_format); nothing for formats other than the 32-bit RGB ones.
 std::optional<PixelLayout> pixel_layout(uint32_t spa_video_format);
 
-// Pixels in memory that someone else owns: a buffer PipeWire lent us.
+// Pixels in memory that someone else owns: a buffer PipeWire lent us, or a
+// copy of one.
 struct Frame {
     int32_t width = 0, height = 0;
     int32_t stride = 0;  // bytes from one row to the next
@@ -48,5 +50,8 @@ struct Chunk {
 // outside the memory.
 std::optional<Frame> frame_in(const uint8_t* data, uint32_t maxsize, const Chunk& chunk, int32_t width, int32_t height,
                               PixelLayout layout);
+
+// The frame's pixels copied into `pixels`, rows packed; the copy as a frame.
+Frame copy_of(const Frame& frame, std::vector<uint8_t>& pixels);
 
 }  // namespace portal
