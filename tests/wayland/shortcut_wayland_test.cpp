@@ -186,10 +186,14 @@ TEST_F(WaylandOneMonitorShortcut, APressOrDevivCopyCopiesWhileANativeWindowHasTh
 }
 
 // Held, the shortcut copies at every tick, as a held Space does on X11; let
-// go, it copies no more.
+// go, it copies no more. It counts as held once the session has shown that
+// it tells releases: a first press and release here.
 TEST_F(WaylandOneMonitorShortcut, HeldItCopiesAsThePointerMovesAndReleasedNoMore) {
     ASSERT_NO_FATAL_FAILURE(hover(kFirst, 20s));
     ASSERT_NO_FATAL_FAILURE(give_keyboard_to_native_window());
+    ASSERT_NO_FATAL_FAILURE(press_when_bound());
+    ASSERT_NO_FATAL_FAILURE(release());
+    expect_clipboard(hex_of(pattern_colour(kFourth)));
     ASSERT_NO_FATAL_FAILURE(press_when_bound());
     for (const Point& at : {kSecond, kThird}) {
         SCOPED_TRACE("held over " + print(at));
@@ -205,6 +209,41 @@ TEST_F(WaylandOneMonitorShortcut, HeldItCopiesAsThePointerMovesAndReleasedNoMore
     EXPECT_EQ(read_clipboard(desktop_->name()), hex_of(pattern_colour(kThird))) << "copied after the release";
     EXPECT_TRUE(text_box_shows_copy_of(pattern_colour(kThird))) << "the text box holds " << describe(text_box());
     expect_native_window_kept_the_keyboard_without_a_key();
+}
+
+// KDE's shortcut invoked through D-Bus sends Activated alone: one copy, and
+// no hold that would copy at every tick over what another program copies.
+TEST_F(WaylandOneMonitorShortcut, APressNeverReleasedCopiesOnce) {
+    ASSERT_NO_FATAL_FAILURE(hover(kFirst, 20s));
+    ASSERT_NO_FATAL_FAILURE(give_keyboard_to_native_window());
+    ASSERT_NO_FATAL_FAILURE(hover(kSecond));
+    ASSERT_NO_FATAL_FAILURE(press_when_bound());
+    expect_clipboard(hex_of(pattern_colour(kSecond)));
+    // Held, the tick that shows the new place's colour would copy it.
+    ASSERT_NO_FATAL_FAILURE(hover(kThird));
+    EXPECT_EQ(read_clipboard(desktop_->name()), hex_of(pattern_colour(kSecond))) << "copied again, never released";
+    EXPECT_TRUE(text_box_shows_copy_of(pattern_colour(kSecond))) << "the text box holds " << describe(text_box());
+}
+
+// In a session that tells releases, a release may still be lost: the hold
+// ends by itself, and the pointer's next places are copied no more.
+TEST_F(WaylandOneMonitorShortcut, AHoldWhoseReleaseIsLostEndsByItself) {
+    ASSERT_NO_FATAL_FAILURE(hover(kFirst, 20s));
+    ASSERT_NO_FATAL_FAILURE(give_keyboard_to_native_window());
+    ASSERT_NO_FATAL_FAILURE(press_when_bound());
+    ASSERT_NO_FATAL_FAILURE(release());
+    ASSERT_NO_FATAL_FAILURE(press_when_bound());
+    ASSERT_NO_FATAL_FAILURE(hover(kSecond));
+    expect_clipboard(hex_of(pattern_colour(kSecond)));
+    // Well past any bound worth having: the hold has ended by then.
+    const Clock::time_point deadline = Clock::now() + 60s;
+    bool copied = true;
+    for (int i = 0; copied && Clock::now() < deadline; ++i) {
+        const Point at = i % 2 == 0 ? kThird : kFirst;
+        ASSERT_NO_FATAL_FAILURE(hover(at));
+        copied = read_clipboard(desktop_->name()) == hex_of(pattern_colour(at));
+    }
+    EXPECT_FALSE(copied) << "still copying as the pointer moves, a minute after the press";
 }
 
 // The frontend broadcasts every program's presses: another program's

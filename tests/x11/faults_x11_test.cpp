@@ -116,28 +116,51 @@ TEST_F(Depth24Faults, HundredToggleClicksInTwoSecondsEndAsCountedAndLeakNothing)
 }
 
 // The test-only build whose magnifier overflows in its timer half a second
-// after start: the message box comes up, and once it is dismissed the program
-// ends with a nonzero status, leaving nothing behind.
-TEST(Depth24RunTimeError, InAnEventProcedureShowsTheMessageAndEndsTheProgram) {
-    AdoptOrphans orphans;
-    Desktop desktop(fixture_display_name());
-    const std::string log = "x11-output/Depth24RunTimeError.deviv.log";
-    std::filesystem::create_directories("x11-output");
-    Program program(DEVIV_OVERFLOWING_PROGRAM, desktop.name(), log);
-    ::Window box = 0;
-    ASSERT_TRUE(wait_until([&] {
-        box = desktop.find_client("deviv");
-        return box && desktop.map_state(box) == IsViewable;
-    })) << "no message box; deviv's output:\n" << read_log(log);
-    EXPECT_NE(read_log(log).find("Run-time error '6'"), std::string::npos) << read_log(log);
-    EXPECT_TRUE(program.running()) << "ended before the message was dismissed";
+// after start, its message box up.
+class Depth24RunTimeError : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories("x11-output");
+        program_ = std::make_unique<Program>(DEVIV_OVERFLOWING_PROGRAM, desktop_.name(), log_);
+        ASSERT_TRUE(wait_until([&] {
+            box_ = desktop_.find_client("deviv");
+            return box_ && desktop_.map_state(box_) == IsViewable;
+        })) << "no message box; deviv's output:\n" << read_log(log_);
+    }
 
-    desktop.ask_to_close(box);
-    const std::optional<int> status = program.wait_for_exit(5s);
+    AdoptOrphans orphans_;
+    Desktop desktop_{fixture_display_name()};
+    const std::string log_ =
+        std::string("x11-output/Depth24RunTimeError.") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+        ".deviv.log";
+    std::unique_ptr<Program> program_;
+    ::Window box_ = 0;
+};
+
+// Once the box is dismissed the program ends with a nonzero status, leaving
+// nothing behind.
+TEST_F(Depth24RunTimeError, InAnEventProcedureShowsTheMessageAndEndsTheProgram) {
+    EXPECT_NE(read_log(log_).find("Run-time error '6'"), std::string::npos) << read_log(log_);
+    EXPECT_TRUE(program_->running()) << "ended before the message was dismissed";
+
+    desktop_.ask_to_close(box_);
+    const std::optional<int> status = program_->wait_for_exit(5s);
     ASSERT_TRUE(status) << "deviv runs on after the message";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << "deviv " << describe_status(*status);
     EXPECT_EQ(child_processes(), std::vector<std::string>{}) << "processes left behind";
-    EXPECT_EQ(sanitizer_report(log), "");
+    EXPECT_EQ(sanitizer_report(log_), "");
+}
+
+// No tick comes while the box is up: deviv --copy is told so at once, not
+// after waiting for an answer, and fails. The box stays for the user.
+TEST_F(Depth24RunTimeError, DevivCopyMeanwhileFailsSayingWhy) {
+    const Output copy = run_command({"sh", "-c", "\"$0\" --copy 2>&1", DEVIV_PROGRAM}, desktop_.name(), 20s);
+    EXPECT_EQ(copy.exit_status, 1) << copy.out;
+    EXPECT_NE(copy.out.find("deviv: the running picker did not copy: it has stopped on Run-time error '6': Overflow\n"),
+              std::string::npos)
+        << copy.out;
+    EXPECT_TRUE(program_->running()) << "ended before the message was dismissed";
+    EXPECT_EQ(desktop_.map_state(box_), IsViewable) << "the message box went";
 }
 
 // The left monitor changes from 1280x720 to 1024x768 while both windows run,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "companion_checks.h"
 
@@ -86,6 +87,46 @@ TEST_F(TwoMonitors, MagnifierAcrossTheBoundaryShowsBothSides) {
     ASSERT_NO_FATAL_FAILURE(expect_shown(kMagnifier, magnifier));
     expect_at(magnifier, companion_place());
     expect_magnified_around(magnifier, {kPrimaryMonitor.x + 2, 300});
+}
+
+// Monitors a client sets and deletes (RandR 1.5) on the primary output: the
+// server tells only of the root's configuration, no RandR event. The position
+// readout follows the primary monitor each one makes.
+class TwoMonitorsUserDefined : public Companions {
+protected:
+    void after_stop() override {
+        for (const char* name : {"half", "lower"}) run_command({"xrandr", "--delmonitor", name}, desktop_->name());
+    }
+};
+
+TEST_F(TwoMonitorsUserDefined, ThePositionReadoutCountsFromThePrimaryMonitorTheyMake) {
+    ASSERT_EQ(desktop_->primary_monitor().x, kPrimaryMonitor.x);
+    // The position readout of a point 12,34 from the primary monitor's corner.
+    const Capture before = readout_at({kPrimaryMonitor.x + 12, kPrimaryMonitor.y + 34}, kPositionRow);
+    // Each moves the primary monitor's corner from where the one before left it.
+    const struct {
+        std::vector<std::string> xrandr;
+        Point corner;
+    } steps[] = {
+        // The right half of the primary output, a primary monitor of its own.
+        {{"--setmonitor", "*half", "512/135x768/203+1792+0", "DUMMY0"}, {1792, 0}},
+        // Its lower half instead: a monitor on the same output replaces the one before.
+        {{"--setmonitor", "*lower", "1024/271x384/101+1280+384", "DUMMY0"}, {1280, 384}},
+        // Deleted, the output is the primary monitor again.
+        {{"--delmonitor", "lower"}, {kPrimaryMonitor.x, kPrimaryMonitor.y}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.xrandr[0] + " " + step.xrandr[1]);
+        std::vector<std::string> command{"xrandr"};
+        command.insert(command.end(), step.xrandr.begin(), step.xrandr.end());
+        ASSERT_EQ(run_command(command, desktop_->name()).exit_status, 0);
+        ASSERT_TRUE(wait_until([&] {
+            const Rect primary = desktop_->primary_monitor();
+            return primary.x == step.corner.x && primary.y == step.corner.y;
+        })) << "the server did not take the monitor";
+        const Capture after = readout_at({step.corner.x + 12, step.corner.y + 34}, kPositionRow);
+        EXPECT_EQ(after.pixels, before.pixels) << "the position readout is not measured from the new primary monitor";
+    }
 }
 
 }  // namespace

@@ -54,6 +54,10 @@ bool start_screen(EventLoop& loop, ScreenListener& listener);
 // Stops it before the event loop goes.
 void stop_screen();
 
+// The program has stopped on an error and will copy no more: a copy asked
+// for from outside, waiting or to come, is refused at once with `reason`.
+void refuse_copies(const std::string& reason);
+
 // Space, or the desktop's shortcut for copying, is down now. Ticks go on
 // while it is held: a held Space copies on every tick, whatever else changes.
 bool space_held();

@@ -32,11 +32,15 @@ Desktop* Desktop::get() {
 Desktop::Desktop(::Display* display) : m_display(display), m_root(DefaultRootWindow(display)) {
     const ErrorTrap trap(display);
     int error_base = 0;
-    if (XRRQueryExtension(display, &m_randr_event_base, &error_base))
+    if (XRRQueryExtension(display, &m_randr_event_base, &error_base)) {
         // A monitor moved or resized within the same root changes only a CRTC.
         XRRSelectInput(display, m_root, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask);
-    else
+        // A monitor set or deleted by a client (RandR 1.5) sends no RandR
+        // event, only a ConfigureNotify of the root.
+        XSelectInput(display, m_root, StructureNotifyMask);
+    } else {
         m_randr_event_base = -1;
+    }
     read_monitors();
 }
 
@@ -56,7 +60,8 @@ void Desktop::read_monitors() {
 
 bool Desktop::take_event(XEvent& event) {
     if (m_randr_event_base < 0) return false;
-    if (event.type == m_randr_event_base + RRScreenChangeNotify)
+    const bool root_configured = event.type == ConfigureNotify && event.xconfigure.window == m_root;
+    if (root_configured || event.type == m_randr_event_base + RRScreenChangeNotify)
         XRRUpdateConfiguration(&event);  // keeps DisplayWidth/Height current
     else if (event.type != m_randr_event_base + RRNotify)
         return false;

@@ -14,6 +14,7 @@
 #include "platform/forms/qt/screen_changes.h"
 #include "platform/forms/qt/window_manager.h"
 #include "platform/win32/gdi/objects.h"
+#include "platform/win32/screen_source.h"
 
 // The pictures live in a static library, which the linker would otherwise drop.
 static void init_pictures() { Q_INIT_RESOURCE(resources); }
@@ -114,7 +115,11 @@ bool has_ended() { return g_ended; }
 void report_and_end(const RuntimeError& error) {
     g_ended = true;
     const QString text = QStringLiteral("Run-time error '%1':\n\n%2").arg(error.number()).arg(error.what());
-    std::fprintf(stderr, "deviv: %s\n", qPrintable(QString(text).replace("\n\n", " ")));
+    const QString said = QString(text).replace("\n\n", " ");
+    std::fprintf(stderr, "deviv: %s\n", qPrintable(said));
+    // The box holds the program up until it is dismissed: deviv --copy is
+    // told why at once instead of waiting for a tick that never comes.
+    win32::refuse_copies("it has stopped on " + said.toStdString());
     QMessageBox box(QMessageBox::Critical, QStringLiteral("deviv"), text, QMessageBox::Ok);
     box.exec();
     QApplication::exit(1);

@@ -118,6 +118,9 @@ bool start_screen(EventLoop&, ScreenListener& listener) {
 
 void stop_screen() { fake::desktop().listen(nullptr); }
 
+// Nothing asks the fake desktop for copies from outside.
+void refuse_copies(const std::string&) {}
+
 bool space_held() { return fake::desktop().space_down(); }
 
 }  // namespace win32

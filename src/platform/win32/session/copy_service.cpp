@@ -25,6 +25,10 @@ CopyService::~CopyService() {
 
 void CopyService::Copy(const QDBusMessage& message) {
     message.setDelayedReply(true);
+    if (!m_refusal.isEmpty()) {
+        QDBusConnection::sessionBus().send(message.createErrorReply(QDBusError::Failed, m_refusal));
+        return;
+    }
     m_waiting.push_back(message);
     m_asked();
 }
@@ -39,6 +43,12 @@ bool CopyService::take_press() {
         },
         Qt::QueuedConnection);
     return true;
+}
+
+void CopyService::refuse(const std::string& reason) {
+    m_refusal = QString::fromStdString(reason);
+    for (const QDBusMessage& call : std::exchange(m_waiting, {}))
+        QDBusConnection::sessionBus().send(call.createErrorReply(QDBusError::Failed, m_refusal));
 }
 
 }  // namespace session

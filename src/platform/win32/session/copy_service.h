@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/session_bus.h"
@@ -31,6 +32,9 @@ public:
     // Whether a call waits for a copy; taking it answers every waiting call
     // once the current event has been handled (the copy is made in it).
     bool take_press();
+    // No copy will be made: every call, waiting or to come, gets `reason`
+    // as its error at once.
+    void refuse(const std::string& reason);
 
 public slots:
     void Copy(const QDBusMessage& message);
@@ -38,6 +42,7 @@ public slots:
 private:
     std::function<void()> m_asked;
     std::vector<QDBusMessage> m_waiting;
+    QString m_refusal;  // once refused
     bool m_registered = false;
 };
 

@@ -1,7 +1,5 @@
 #include "platform/win32/session/copy_shortcut.h"
 
-#include <utility>
-
 #include "platform/win32/portal/global_shortcut.h"
 
 namespace session {
@@ -18,17 +16,17 @@ CopyShortcut::CopyShortcut(win32::ScreenListener& listener) {
         portal::GlobalShortcut::Hooks{
             .pressed =
                 [this, &listener] {
-                    m_held = m_pressed = true;
+                    m_hold.activated(portal::ShortcutHold::Clock::now());
                     listener.changed();
                 },
             .released =
                 [this, &listener] {
-                    m_held = false;
+                    m_hold.deactivated();
                     listener.changed();
                 },
             .ended =
                 [this, &listener](const std::string& reason) {
-                    m_held = false;
+                    m_hold.ended();
                     listener.changed();
                     listener.tell(reason + "; Space in the picker and deviv --copy still copy", false);
                 },
@@ -36,7 +34,5 @@ CopyShortcut::CopyShortcut(win32::ScreenListener& listener) {
 }
 
 CopyShortcut::~CopyShortcut() = default;
-
-bool CopyShortcut::take_press() { return std::exchange(m_pressed, false); }
 
 }  // namespace session

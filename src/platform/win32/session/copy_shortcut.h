@@ -1,11 +1,12 @@
 // The desktop's shortcut for copying (portal/global_shortcut.h) as a second
 // Space, pressed in whatever application has the keyboard: held while the
-// desktop says it is held, a press kept until a tick takes it. Every press
-// and release wakes the ticks.
+// desktop says it is held (portal/shortcut_hold.h has when that is believed),
+// a press kept until a tick takes it. Every press and release wakes the ticks.
 #pragma once
 
 #include <memory>
 
+#include "platform/win32/portal/shortcut_hold.h"
 #include "platform/win32/screen_source.h"
 
 namespace portal {
@@ -21,12 +22,11 @@ public:
     ~CopyShortcut();
 
     // Whether it was pressed since the last asking; each press is taken once.
-    bool take_press();
-    bool held() const { return m_held; }
+    bool take_press() { return m_hold.take_press(); }
+    bool held() const { return m_hold.held(portal::ShortcutHold::Clock::now()); }
 
 private:
-    bool m_held = false;
-    bool m_pressed = false;
+    portal::ShortcutHold m_hold;
     std::unique_ptr<portal::GlobalShortcut> m_shortcut;
 };
 

@@ -100,6 +100,10 @@ bool start_screen(EventLoop& loop, ScreenListener& listener) {
     return session::g_screen->tells_changes();
 }
 
+void refuse_copies(const std::string& reason) {
+    if (session::g_copy_service) session::g_copy_service->refuse(reason);
+}
+
 void stop_screen() {
     delete std::exchange(session::g_copy_shortcut, nullptr);
     delete std::exchange(session::g_copy_service, nullptr);
