@@ -89,19 +89,22 @@ printf '%-44s %-7s %10s %12s\n' "what runs elsewhere" deviv "CPU" "wake-ups"
 
 server --without=DAMAGE
 start xterm -geometry 60x20+560+420 -e yes
+busy=$started_pid
 for i in "${!programs[@]}"; do measure "${programs[$i]}" "xterm -e yes, no DAMAGE (polling)" "${labels[$i]}"; done
-stop "$started_pid"
+stop "$busy"
 
 server
 start xterm -geometry 60x20+560+420 -e yes
+busy=$started_pid
 for i in "${!programs[@]}"; do measure "${programs[$i]}" "xterm -e yes, no compositor" "${labels[$i]}"; done
-stop "$started_pid"
+stop "$busy"
 
 start picom --backend glx --no-fading-openclose
 compositor=$started_pid
 start "$draw" animate 800 600 60 $((seconds * 10))
+busy=$started_pid
 for i in "${!programs[@]}"; do measure "${programs[$i]}" "60 fps animation, picom glx" "${labels[$i]}"; done
-stop "$started_pid"
+stop "$busy"
 stop "$compositor"
 
 for i in "${!programs[@]}"; do
