@@ -90,8 +90,12 @@ TEST(Teardown, ProgramClosedWithBothCompanionsUpEndsWithStatusZero) {
         ASSERT_NE(magnifier, nullptr) << "the magnifier never showed";
         click(picker, {113, 97});  // the "?" label
         ASSERT_NE(program.wait_for_window(nullptr, "Form1"), nullptr) << "the help window never showed";
-        SetForegroundWindow(magnifier);
-        for (int waited = 0; waited < 5000 && GetForegroundWindow() != magnifier; waited += 50) Sleep(50);
+        // Asked again until it holds: the help window, shown just before, may
+        // still take the foreground after the first asking.
+        for (int waited = 0; waited < 5000 && GetForegroundWindow() != magnifier; waited += 50) {
+            SetForegroundWindow(magnifier);
+            Sleep(50);
+        }
         ASSERT_EQ(GetForegroundWindow(), magnifier) << "the magnifier could not be made active";
 
         PostMessageA(picker, WM_CLOSE, 0, 0);  // its close box
