@@ -212,11 +212,20 @@ protected:
         })) << "could not focus the test's own window";
         ASSERT_TRUE(wait_until([&] { return desktop_->read({place.x - 20, place.y + 40, 1, 1}).pixels[0] == kWhite; }))
             << "the test's window is not on the screen beside the magnifier";
-        const Capture box = picture_box_top(magnifier);
-        EXPECT_TRUE(all_black(box)) << "the top of the picture box's border is covered: " << describe(box);
+        // Covered, they would show the test's white window for good. Under
+        // load KWin showed the magnifier black for a moment after the focus
+        // changed, so the checks wait for what they expect.
+        Capture box;
+        EXPECT_TRUE(wait_until([&] {
+            box = picture_box_top(magnifier);
+            return all_black(box);
+        })) << "the top of the picture box's border is covered: " << describe(box);
         const Point origin = desktop_->origin_on_root(magnifier);
-        EXPECT_EQ(desktop_->read({origin.x + 4, origin.y + 40, 1, 1}).pixels[0], kButtonFace)
-            << "the magnifier's face is covered";
+        Rgb face;
+        EXPECT_TRUE(wait_until([&] {
+            face = desktop_->read({origin.x + 4, origin.y + 40, 1, 1}).pixels[0];
+            return face == kButtonFace;
+        })) << "the magnifier's face is covered: it shows " << face;
     }
 
     // The top row of the magnifier's picture box border as the screen shows it:
