@@ -51,7 +51,7 @@ private:
 RootSource::RootSource(Connection& x, win32::EventLoop& loop, std::function<void()> changed)
     : m_x(x), m_loop(loop), m_changed(std::move(changed)) {
     m_following = m_x.follow_screen({
-        .moved = [this](std::optional<RootPoint> to) { moved(to); },
+        .moved = [this] { moved(); },
         .rearranged =
             [this] {
                 forget_all();
@@ -64,7 +64,7 @@ RootSource::RootSource(Connection& x, win32::EventLoop& loop, std::function<void
     m_following = m_warps && m_damage;
     if (m_warps)
         m_loop.watch(m_warps->fd(), [this] {
-            if (m_warps->take_warps()) moved(std::nullopt);
+            if (m_warps->take_warps()) moved();
         });
 }
 
@@ -72,11 +72,8 @@ RootSource::~RootSource() {
     if (m_warps) m_loop.unwatch(m_warps->fd());
 }
 
-void RootSource::moved(std::optional<RootPoint> to) {
-    if (to)
-        m_pointer = Pointer{to->x, to->y};
-    else
-        m_pointer.reset();
+void RootSource::moved() {
+    m_pointer.reset();
     m_changed();
 }
 

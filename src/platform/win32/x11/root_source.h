@@ -46,7 +46,7 @@ public:
     gdi::Raster read(int32_t x, int32_t y, int32_t width, int32_t height);
 
 private:
-    void moved(std::optional<RootPoint> to);
+    void moved();
     void look_at(const RootArea& drawn);
     void forget_all();
     DevivRef read_pixel(int32_t root_x, int32_t root_y);

@@ -5,7 +5,6 @@
 #include <X11/keysym.h>
 
 #include <bit>
-#include <cmath>
 
 #include "platform/x11desktop/error_trap.h"
 
@@ -129,17 +128,8 @@ void Connection::handle(XEvent& event) {
 }
 
 void Connection::handle_xinput(XGenericEventCookie& cookie) {
-    // A move's raw motion comes before its motion on the root, which says
-    // where the pointer went when no window or grab keeps it from the root.
-    if (cookie.evtype == XI_RawMotion) {
-        if (m_screen.moved) m_screen.moved(std::nullopt);
-        return;
-    }
-    if (cookie.evtype == XI_Motion) {
-        const auto* motion = static_cast<const XIDeviceEvent*>(cookie.data);
-        if (m_screen.moved)
-            m_screen.moved(RootPoint{static_cast<int32_t>(std::floor(motion->root_x)),
-                                     static_cast<int32_t>(std::floor(motion->root_y))});
+    if (cookie.evtype == XI_RawMotion || cookie.evtype == XI_Motion) {
+        if (m_screen.moved) m_screen.moved();
         return;
     }
     const auto* raw = static_cast<const XIRawEvent*>(cookie.data);

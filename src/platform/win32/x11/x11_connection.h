@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 
 #include "platform/devivref.h"
 #include "platform/x11desktop/desktop.h"
@@ -28,14 +27,9 @@ struct RootArea {
     }
 };
 
-struct RootPoint {
-    int32_t x = 0, y = 0;
-};
-
 // What the screen source hears; each may be empty.
 struct ScreenEvents {
-    // The pointer moved, by a device or XTest; where to, when the event says.
-    std::function<void(std::optional<RootPoint>)> moved;
+    std::function<void()> moved;       // the pointer, moved by a device or XTest
     std::function<void()> rearranged;  // the monitors
 };
 
