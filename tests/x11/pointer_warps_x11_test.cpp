@@ -1,8 +1,9 @@
 // The pointer put somewhere by another program: a warp (XWarpPointer, as
 // xdotool's mousemove sends it, or XIWarpPointer) makes no motion the
 // program sees when it lands on a window that asks for motion itself, or
-// while another client grabs the pointer. The readouts and every copy must
-// still follow it.
+// while another client grabs the pointer; nor does a grab that confines the
+// pointer to a window elsewhere. The readouts and every copy must still
+// follow it.
 
 // GoogleTest before Xlib, whose macros (None, Bool, ...) break its templates.
 #include <gtest/gtest.h>
@@ -50,18 +51,22 @@ public:
     MotionWindow(const MotionWindow&) = delete;
     MotionWindow& operator=(const MotionWindow&) = delete;
 
+    ::Window window() const { return m_window; }
+
 private:
     const Desktop& m_desktop;
     ::Window m_window = 0;
 };
 
-// Another client holding the pointer grabbed, as a drag or a menu does.
+// Another client holding the pointer grabbed, as a drag or a menu does; one
+// that confines it to a window moves it there.
 class PointerGrab {
 public:
-    explicit PointerGrab(const std::string& display_name) : m_display(XOpenDisplay(display_name.c_str())) {
+    explicit PointerGrab(const std::string& display_name, ::Window confine_to = 0)
+        : m_display(XOpenDisplay(display_name.c_str())) {
         if (!m_display ||
             XGrabPointer(m_display, DefaultRootWindow(m_display), False, PointerMotionMask, GrabModeAsync,
-                         GrabModeAsync, 0, 0, CurrentTime) != GrabSuccess)
+                         GrabModeAsync, confine_to, 0, CurrentTime) != GrabSuccess)
             throw std::runtime_error("the pointer could not be grabbed");
         XSync(m_display, False);
     }
@@ -142,6 +147,12 @@ TEST_F(Depth24PointerWarps, AWarpDuringAnotherClientsGrabIsFollowed) {
     std::unique_ptr<PointerGrab> grab;
     ASSERT_NO_THROW(grab = std::make_unique<PointerGrab>(desktop_->name()));
     expect_followed([&] { warp(*desktop_, there); }, there);
+}
+
+// The pointer stays where the grab put it after the grab ends.
+TEST_F(Depth24PointerWarps, AGrabThatConfinesThePointerElsewhereIsFollowed) {
+    const Point there{kMotionWindow.x, kStart.centre().y};  // the confining window's nearest pixel
+    expect_followed([&] { PointerGrab confining(desktop_->name(), motion_->window()); }, there);
 }
 
 }  // namespace

@@ -66,6 +66,9 @@ public:
     // window carries them into its next mapping, a managed one asks its window
     // manager. False when the window is gone.
     bool add_states(::Window window, std::initializer_list<const char*> states);
+    // Asks again for the states added while the window was withdrawn, once it
+    // is mapped; false for events that are not about such a window.
+    bool take_mapping(const XEvent& event);
     // The always-on-top band; asks only when the window is not there yet, since
     // some window managers restack a window on every request.
     bool keep_above(::Window window);
@@ -79,6 +82,7 @@ private:
     Extents ask_extents(::Window window);
     bool wait_for_extents(::Window window, Extents& extents);
     bool predict_extents(Extents& extents);
+    void send_state_messages(::Window window, const std::vector<::Atom>& states);
     void send_state_message(::Window window, ::Atom first, ::Atom second);
 
     ::Display* m_display;
@@ -87,6 +91,7 @@ private:
     std::vector<Monitor> m_monitors;
     int m_randr_event_base = -1;
     std::unordered_map<::Window, Extents> m_answers;  // before mapping
+    std::unordered_map<::Window, std::vector<::Atom>> m_asked_on_map;
     enum class Prediction { Unknown, Failed, Known } m_prediction = Prediction::Unknown;
     Extents m_predicted;
 };

@@ -9,6 +9,12 @@
 
 namespace x11desktop {
 
+// Two states a message, as EWMH allows.
+void Desktop::send_state_messages(::Window window, const std::vector<::Atom>& states) {
+    for (size_t i = 0; i < states.size(); i += 2)
+        send_state_message(window, states[i], i + 1 < states.size() ? states[i + 1] : None);
+}
+
 void Desktop::send_state_message(::Window window, ::Atom first, ::Atom second) {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -41,15 +47,34 @@ bool Desktop::add_states(::Window window, std::initializer_list<const char*> nam
         }
         XChangeProperty(m_display, window, property, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(states.data()), static_cast<int>(states.size()));
+        // A manager already taking the window in has read the property, and
+        // writes its own over ours: ask it again once the window is mapped.
+        std::vector<::Atom>& asked = m_asked_on_map[window];
+        for (const char* name : names)
+            if (std::find(asked.begin(), asked.end(), atom(name)) == asked.end()) asked.push_back(atom(name));
+        XSelectInput(m_display, window, StructureNotifyMask);
     } else {
         std::vector<::Atom> atoms;
         for (const char* name : names) atoms.push_back(atom(name));
-        for (size_t i = 0; i < atoms.size(); i += 2)
-            send_state_message(window, atoms[i], i + 1 < atoms.size() ? atoms[i + 1] : None);
+        send_state_messages(window, atoms);
     }
     // Handled before the toolkit, on its own connection, reads the states to
     // add its own on mapping; the window may have gone meanwhile.
     return !trap.failed();
+}
+
+bool Desktop::take_mapping(const XEvent& event) {
+    if (event.type != MapNotify && event.type != DestroyNotify) return false;
+    const auto asked = m_asked_on_map.find(event.xany.window);
+    if (asked == m_asked_on_map.end()) return false;
+    if (event.type == MapNotify) {
+        const ErrorTrap trap(m_display);
+        XSelectInput(m_display, asked->first, NoEventMask);
+        send_state_messages(asked->first, asked->second);
+        XFlush(m_display);
+    }
+    m_asked_on_map.erase(asked);
+    return true;
 }
 
 bool Desktop::keep_above(::Window window) {

@@ -116,6 +116,7 @@ void Connection::drain() {
 }
 
 void Connection::handle(XEvent& event) {
+    if (m_desktop.take_mapping(event)) return;
     if (m_desktop.take_event(event)) {
         if (m_screen.rearranged) m_screen.rearranged();
         return;
