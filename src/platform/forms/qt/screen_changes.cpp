@@ -18,7 +18,9 @@ namespace forms {
 namespace {
 
 // Descriptors watched by Qt's loop; each drained again before the loop sleeps,
-// since Xlib reads events into its own queue while waiting for a reply.
+// since Xlib reads events into its own queue while waiting for a reply. While
+// a timer ticks, the ticks drain them instead: a moving pointer's hundred
+// events a second, and the screen's news, then wake nothing of their own.
 class QtEventLoop : public win32::EventLoop {
 public:
     QtEventLoop() {
@@ -29,6 +31,7 @@ public:
     void watch(int fd, std::function<void()> drain) override {
         auto watched = std::make_unique<Watched>();
         watched->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        watched->notifier->setEnabled(!m_held);
         watched->drain = std::move(drain);
         QObject::connect(watched->notifier.get(), &QSocketNotifier::activated, &m_context,
                          [drain = watched->drain] { drain(); });
@@ -45,11 +48,10 @@ public:
         m_watched.erase(found);
     }
 
-private:
-    struct Watched {
-        std::unique_ptr<QSocketNotifier> notifier;
-        std::function<void()> drain;
-    };
+    void hold(bool held) {
+        m_held = held;
+        for (const auto& [fd, watched] : m_watched) watched->notifier->setEnabled(!held);
+    }
 
     void drain_all() {
         std::vector<std::function<void()>> drains;  // a drain may unwatch
@@ -57,7 +59,14 @@ private:
         for (const auto& drain : drains) drain();
     }
 
+private:
+    struct Watched {
+        std::unique_ptr<QSocketNotifier> notifier;
+        std::function<void()> drain;
+    };
+
     QObject m_context;
+    bool m_held = false;
     std::map<int, std::unique_ptr<Watched>> m_watched;
 };
 
@@ -91,11 +100,13 @@ struct Listener : win32::ScreenListener {
 // the toolkit or Xlib may end the process with exit().
 QtEventLoop* g_loop = nullptr;
 Listener* g_listener = nullptr;
+int g_ticking_timers = 0;
 
 }  // namespace
 
 void start_screen_changes() {
     g_loop = new QtEventLoop;
+    g_loop->hold(g_ticking_timers > 0);
     g_listener = new Listener;
     g_listener->telling = win32::start_screen(*g_loop, *g_listener);
 }
@@ -113,6 +124,15 @@ unsigned long long screen_changes() { return g_listener ? g_listener->changes : 
 
 void wake_at_next_change(std::function<void()> wake) {
     if (g_listener) g_listener->wakes.push_back(std::move(wake));
+}
+
+void timer_ticking(bool ticking) {
+    g_ticking_timers += ticking ? 1 : -1;
+    if (g_loop) g_loop->hold(g_ticking_timers > 0);
+}
+
+void take_screen_news() {
+    if (g_loop) g_loop->drain_all();
 }
 
 }  // namespace forms

@@ -19,5 +19,9 @@ void stop_screen_changes();
 bool screen_tells_changes();
 unsigned long long screen_changes();
 void wake_at_next_change(std::function<void()> wake);
+// While any timer ticks, the screen's news waits for the ticks: each takes
+// what has come before it reads.
+void timer_ticking(bool ticking);
+void take_screen_news();
 
 }  // namespace forms

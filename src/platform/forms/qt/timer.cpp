@@ -35,20 +35,31 @@ struct NativeTimer : NativeControl {
         timer.setTimerType(Qt::PreciseTimer);
     }
 
+    ~NativeTimer() override {
+        if (timer.isActive()) timer_ticking(false);
+    }
+
     void start() {
         timer.setInterval(std::max<int>(interval, shortest_interval()));
+        if (!timer.isActive()) timer_ticking(true);
         timer.start();
+    }
+
+    void stop() {
+        timer.stop();
+        timer_ticking(false);
     }
 
     // Every tick reads the screen; with nothing new on it for a while, the
     // timer stops until the screen tells of a change, which ticks at once.
     void tick() {
+        take_screen_news();
         if (screen_changes() != changes_seen) {
             changes_seen = screen_changes();
             quiet_ticks = 0;
         }
         if (screen_tells_changes() && quiet_ticks * timer.interval() >= kQuietMs && !win32::space_held()) {
-            timer.stop();
+            stop();
             // A form closed meanwhile takes its timer with it.
             wake_at_next_change([this, alive = QPointer<QTimer>(&timer)] {
                 if (!alive) return;
