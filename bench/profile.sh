@@ -33,11 +33,11 @@ DISPLAY=$(cat "$state/display")
 convert -size 1024x768 -define gradient:angle=45 gradient:red-blue "$state/desktop.png"
 display -window root "$state/desktop.png" || true
 
-# profile LABEL WHAT COUNT MOTION
+# profile LABEL WHAT COUNT
 profile() {
-    local out="$state/callgrind.$2.$4"
+    local out="$state/callgrind.$2"
     valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$out" \
-        "$build/bench/profile_run" "$2" "$3" "$4" >"$state/valgrind.log" 2>&1 || {
+        "$build/bench/profile_run" "$2" "$3" >"$state/valgrind.log" 2>&1 || {
         cat "$state/valgrind.log" >&2
         return 1
     }
@@ -45,15 +45,14 @@ profile() {
     dump=$(ls "$out".* | head -n 1)  # the counted part, dumped by profile_run itself
     local total
     total=$(callgrind_annotate "$dump" | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }')
-    echo "=== $1: $3 of them, $total instructions, $((total / $3)) per $2"
+    echo "### $1: $3 of them, $total instructions, $((total / $3)) per $2"
     echo "--- top by inclusive count"
     callgrind_annotate --inclusive=yes "$dump" | sed -n '/^Ir/,$p' | sed -n '3,22p'
     echo "--- top by exclusive count"
     callgrind_annotate "$dump" | sed -n '/^Ir/,$p' | sed -n '3,17p'
     echo
-    [ -z "${KEEP_PROFILES:-}" ] || { mkdir -p "$KEEP_PROFILES"; cp "$dump" "$KEEP_PROFILES/callgrind.$2.$4"; }
+    [ -z "${KEEP_PROFILES:-}" ] || { mkdir -p "$KEEP_PROFILES"; cp "$dump" "$KEEP_PROFILES/callgrind.$2"; }
 }
 
-profile "picker tick, cursor still" tick "$ticks" still
-profile "picker tick, cursor moving" tick "$ticks" moving
-profile "magnifier frame, cursor moving" frame "$frames" moving
+profile "picker tick, cursor moving" tick "$ticks"
+profile "magnifier frame, cursor moving" frame "$frames"

@@ -2,13 +2,13 @@
 // (bench/profile.sh): COUNT picker ticks or COUNT magnifier frames, each with
 // the repaints and X events the loop handles until the next one.
 //
-//   profile_run tick|frame COUNT [still|moving]
+//   profile_run tick|frame COUNT
 //
 // Under valgrind --instr-atstart=no only the counted ticks are instrumented:
 // start-up and the warm-up ticks (first connection, glyph caches) run natively.
-// "moving" warps the pointer one pixel along a line before each tick, so every
-// tick reads a new position and, over a gradient, a new colour; the warp itself
-// is not counted.
+// The pointer is warped one pixel along a line before each tick, so every tick
+// reads a new position and, over a gradient, a new colour (a still pointer
+// makes no ticks); the warp itself is not counted.
 #include <valgrind/callgrind.h>
 
 #include <QApplication>
@@ -30,21 +30,21 @@ constexpr int kWarmUp = 30;
 constexpr int kLeft = 60, kRight = 160, kY = 100;
 
 int usage() {
-    std::fprintf(stderr, "usage: profile_run tick|frame COUNT [still|moving]\n");
+    std::fprintf(stderr, "usage: profile_run tick|frame COUNT\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc > 4) return usage();
+    if (argc != 3) return usage();
     const std::string what = argv[1];
     const int count = static_cast<int>(std::strtol(argv[2], nullptr, 10));
-    const bool moving = argc == 4 && std::string(argv[3]) == "moving";
-    if ((what != "tick" && what != "frame") || count <= 0 || (argc == 4 && !moving && std::string(argv[3]) != "still"))
-        return usage();
+    if ((what != "tick" && what != "frame") || count <= 0) return usage();
 
-    forms::Application application(argc, argv);
+    // Our arguments are not the program's, which refuses what it does not know.
+    int program_argc = 1;
+    forms::Application application(program_argc, argv);
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "profile_run: no X server\n");
@@ -67,13 +67,11 @@ int main(int argc, char** argv) {
             CALLGRIND_START_INSTRUMENTATION;
             CALLGRIND_ZERO_STATS;
         }
-        if (moving) {
-            CALLGRIND_TOGGLE_COLLECT;
-            x += step;
-            if (x == kRight || x == kLeft) step = -step;
-            place_pointer();
-            CALLGRIND_TOGGLE_COLLECT;
-        }
+        CALLGRIND_TOGGLE_COLLECT;
+        x += step;
+        if (x == kRight || x == kLeft) step = -step;
+        place_pointer();
+        CALLGRIND_TOGGLE_COLLECT;
         work();
         if (++ticks == kWarmUp + count) {
             CALLGRIND_DUMP_STATS_AT(what.c_str());
