@@ -99,7 +99,9 @@ protected:
         ASSERT_TRUE(wait_until([&] { return swatch_shows(colour); }))
             << "the swatch did not take " << colour << " from under the pointer at " << block.centre().x << ","
             << block.centre().y << "; the server has the pointer at " << desktop_->pointer().x << ","
-            << desktop_->pointer().y << " and " << describe(desktop_->read(block)) << " under it";
+            << desktop_->pointer().y << " and " << describe(desktop_->read(block))
+            << " under it; the picker's window itself holds " << describe(desktop_->read_window(window_, kSwatchInside))
+            << " there";
     }
 
     // Returns once the program has run a whole tick that began after the call.
