@@ -22,6 +22,11 @@ namespace {
 // Loaded by connect(), before anything here runs.
 const PipeWireLibrary& pw() { return *PipeWireLibrary::get(); }
 
+// Buffers asked of the compositor, which fills them in turn, each a whole
+// picture of its memory: the one it fills, the one on its way to us, the one
+// on its way back, and one to spare.
+constexpr int kBuffers = 4;
+
 // How long a read waits for the compositor to finish writing the newest
 // picture's buffer (a frame of a slow monitor), and how often it looks.
 constexpr auto kWriting = std::chrono::milliseconds(50);
@@ -282,24 +287,29 @@ struct CastStreams::Stream {
 
         uint8_t bytes[1024];
         spa_pod_builder builder = SPA_POD_BUILDER_INIT(bytes, sizeof bytes);
-        const spa_pod* params[4];
+        const spa_pod* params[5];
         // Memory we can read; no DMA buffers, which would need a GPU to read.
-        // As many buffers as the compositor likes.
+        // Few buffers; where the compositor wants more, as many as it likes.
+        constexpr int data_types = (1 << SPA_DATA_MemFd) | (1 << SPA_DATA_MemPtr);
         params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
-            &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_dataType,
-            SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemFd) | (1 << SPA_DATA_MemPtr))));
+            &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_buffers,
+            SPA_POD_CHOICE_RANGE_Int(kBuffers, 1, kBuffers), SPA_PARAM_BUFFERS_dataType,
+            SPA_POD_CHOICE_FLAGS_Int(data_types)));
         params[1] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+            &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_dataType,
+            SPA_POD_CHOICE_FLAGS_Int(data_types)));
+        params[2] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
             &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Header),
             SPA_PARAM_META_size, SPA_POD_Int(sizeof(spa_meta_header))));
-        params[2] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+        params[3] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
             &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Cursor),
             SPA_PARAM_META_size,
             SPA_POD_CHOICE_RANGE_Int(cursor_meta_size(64, 64), cursor_meta_size(1, 1), cursor_meta_size(512, 512))));
-        params[3] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+        params[4] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
             &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_VideoDamage),
             SPA_PARAM_META_size,
             SPA_POD_CHOICE_RANGE_Int(damage_meta_size(32), damage_meta_size(1), damage_meta_size(64))));
-        pw().pw_stream_update_params(stream, params, 4);
+        pw().pw_stream_update_params(stream, params, 5);
     }
 };
 
