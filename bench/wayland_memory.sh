@@ -30,15 +30,18 @@ circle=(200 200 50)
 strip=(20 125)  # the strip that shows the magnifier, in the picker's window
 
 state=$(mktemp -d)
-picker="" session="" xserver=""
-# What a measurement started, ended with it (each runs in a subshell).
+session="$state/wayland" xserver="$state/x11"
+picker=""
+# The picker a measurement started, ended with it (each runs in a subshell).
 ends() {
     [ -z "$picker" ] || kill "$picker" 2>/dev/null || true
     wait 2>/dev/null || true
 }
+# Each desktop is stopped by the measurement that started it; here too, when
+# one was interrupted.
 cleanup() {
-    [ -z "$session" ] || "$repository/tests/wayland/session.sh" stop "$session"
-    [ -z "$xserver" ] || "$repository/tests/x11/xserver.sh" stop "$xserver"
+    [ ! -s "$session/pids" ] || "$repository/tests/wayland/session.sh" stop "$session"
+    [ ! -s "$xserver/pids" ] || "$repository/tests/x11/xserver.sh" stop "$xserver"
     rm -rf "$state"
 }
 trap cleanup EXIT
@@ -64,7 +67,6 @@ stop_picker() {
 }
 
 x11() {  # SIZE: the picker's resident memory on X11
-    xserver="$state/x11"
     "$repository/tests/x11/xserver.sh" start "$xserver" "${1}x24" --wm > /dev/null
     (
         trap ends EXIT
@@ -76,11 +78,9 @@ x11() {  # SIZE: the picker's resident memory on X11
         stop_picker
     )
     "$repository/tests/x11/xserver.sh" stop "$xserver"
-    xserver=""
 }
 
 wayland() {  # SIZE: mutter's memory before, the picker's and mutter's while, mutter's after; buffers
-    session="$state/wayland"
     "$repository/tests/wayland/session.sh" start "$session" --monitor "$1" \
         --pattern-client "$build/tests/wayland/wayland_pattern_client" > /dev/null
     (
@@ -103,7 +103,6 @@ wayland() {  # SIZE: mutter's memory before, the picker's and mutter's while, mu
         rss "$compositor"
     ) | paste -sd ' '
     "$repository/tests/wayland/session.sh" stop "$session"
-    session=""
 }
 
 echo "Resident memory, MiB, after $seconds s with the magnifier shown and the pointer moving:"
