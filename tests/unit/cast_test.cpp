@@ -204,6 +204,25 @@ TEST(CastPatches, AFileShorterThanItsPictureIsUnreadableWhereItEnds) {
     close(fd);
 }
 
+// The compositor's side takes no buffer counted busy by anyone else, and
+// counts one it has taken: a read counts the buffer for as long as it reads
+// and no longer, and does not read one the compositor has taken.
+TEST(CastPatches, ABufferIsReadOnlyWhenNobodyCountsItAndTheCountIsGivenBack) {
+    const Frame frame = padded_frame(5, 3);
+    const std::vector<uint8_t> bytes = picture_bytes(frame, patch_colour);
+    for (const uint32_t users : {0u, 1u, 2u}) {
+        SCOPED_TRACE(std::to_string(users) + " counted it before");
+        uint32_t count = users;
+        std::optional<Patch> patch;
+        EXPECT_EQ(read_patch_counted(count, BufferMemory{bytes.data()}, frame, {2, 1, 1, 1}, &patch), users == 0);
+        EXPECT_EQ(count, users);
+        EXPECT_EQ(patch.has_value(), users == 0);
+        if (patch) {
+            EXPECT_EQ(patch->at(2, 1), patch_colour(2, 1));
+        }
+    }
+}
+
 // A shorter monitor (4x2) left of the primary (6x4), which is at the origin.
 std::vector<win32::POINT> origins() { return {{-4, 0}, {0, 0}}; }
 

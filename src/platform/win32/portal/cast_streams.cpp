@@ -200,23 +200,18 @@ struct CastStreams::Stream {
     }
 
     // The buffer of the newest picture is the compositor's again, but until
-    // it takes it to write a newer one, it holds that picture. PipeWire
-    // counts who has a buffer (its busy count), and the compositor's side
-    // takes none counted by anyone else: counted by us for a read, the
-    // buffer cannot be taken meanwhile. Counted already, it is being written,
-    // and the newer picture comes when it is done.
+    // it takes it to write a newer one, it holds that picture. Found being
+    // written, it is read again once it is done, the newer picture being
+    // on its way meanwhile.
     std::optional<Patch> read(const Region& wanted) const {
         const auto given_up = std::chrono::steady_clock::now() + kWriting;
         while (true) {
             {
                 const std::lock_guard lock(mutex);
                 if (!newest) return std::nullopt;
-                std::atomic_ref<uint32_t> users(newest->busy->count);
-                const bool taken = users.fetch_add(1, std::memory_order_acquire) != 0;
                 std::optional<Patch> patch;
-                if (!taken) patch = read_patch(newest->memory, newest->frame, wanted);
-                users.fetch_sub(1, std::memory_order_release);
-                if (!taken) return patch;
+                if (read_patch_counted(newest->busy->count, newest->memory, newest->frame, wanted, &patch))
+                    return patch;
             }
             if (std::chrono::steady_clock::now() >= given_up) return std::nullopt;
             std::this_thread::sleep_for(kWritingLook);

@@ -1,6 +1,7 @@
 #include "platform/win32/portal/patch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -37,6 +38,15 @@ std::optional<Patch> read_patch(const BufferMemory& memory, const Frame& frame, 
             return std::nullopt;
     }
     return patch;
+}
+
+bool read_patch_counted(uint32_t& users, const BufferMemory& memory, const Frame& frame, const Region& wanted,
+                        std::optional<Patch>* patch) {
+    std::atomic_ref<uint32_t> count(users);
+    const bool taken = count.fetch_add(1, std::memory_order_acquire) != 0;
+    if (!taken) *patch = read_patch(memory, frame, wanted);
+    count.fetch_sub(1, std::memory_order_release);
+    return !taken;
 }
 
 }  // namespace portal

@@ -48,4 +48,12 @@ struct Patch {
 // holds it; nothing when the memory cannot be read.
 std::optional<Patch> read_patch(const BufferMemory& memory, const Frame& frame, const Region& wanted);
 
+// The same from a buffer the compositor may take back at any time to write.
+// `users` is PipeWire's busy count of it, shared with the compositor, whose
+// side of the stream takes no buffer counted by anyone else: counted by us
+// for as long as it is read, the buffer cannot be taken meanwhile. False,
+// and nothing read, when it was counted already: it is being written.
+bool read_patch_counted(uint32_t& users, const BufferMemory& memory, const Frame& frame, const Region& wanted,
+                        std::optional<Patch>* patch);
+
 }  // namespace portal
