@@ -110,7 +110,10 @@ printf "%-10s %8s %10s %15s %15s %14s %9s %7s\n" monitor "deviv X11" "deviv cast
     "mutter after" buffers mapped
 for size in "${sizes[@]}"; do
     on_x11=$(x11 "$size")
-    read -r on_cast before during buffers mapped after < <(wayland "$size")
+    # Not read from a process substitution: the script would not wait for
+    # the desktop to be stopped.
+    wayland "$size" > "$state/figures"
+    read -r on_cast before during buffers mapped after < "$state/figures"
     printf "%-10s %8s %10s %15s %15s %14s %9s %7s\n" "$size" "$on_x11" "$on_cast" "$before" "$during" "$after" \
         "$buffers" "$mapped"
 done
