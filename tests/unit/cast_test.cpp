@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <spa/param/video/raw.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
+#include <tuple>
 
 #include "platform/win32/portal/cast_layout.h"
 #include "platform/win32/portal/kept_reads.h"
@@ -21,33 +24,44 @@ using namespace portal;
 
 namespace {
 
+using Colours = DevivRef (*)(int32_t, int32_t);
+
+// A BGRx picture whose pixels a function gives, `offset` bytes into the
+// memory, rows padded as compositors may.
+std::vector<uint8_t> picture_bytes(const Frame& frame, Colours colour) {
+    std::vector<uint8_t> bytes(frame.offset + static_cast<std::size_t>(frame.stride) * frame.height, 0xDD);
+    for (int32_t y = 0; y < frame.height; ++y)
+        for (int32_t x = 0; x < frame.width; ++x) {
+            uint8_t* p = bytes.data() + frame.offset + static_cast<std::ptrdiff_t>(y) * frame.stride +
+                         4 * static_cast<std::ptrdiff_t>(x);
+            const DevivRef c = colour(x, y);
+            p[0] = blue_of(c), p[1] = green_of(c), p[2] = red_of(c), p[3] = 0xEE;
+        }
+    return bytes;
+}
+
+Frame padded_frame(int32_t width, int32_t height, uint32_t offset = 0) {
+    return {width, height, 4 * width + 8, offset, *pixel_layout(SPA_VIDEO_FORMAT_BGRx)};
+}
+
 // Pictures held in memory of the test's own, one a monitor; a monitor may have none.
 class HeldPictures : public Pictures {
 public:
-    // A picture whose pixels a function gives, rows padded as compositors may.
-    void add(int32_t width, int32_t height, DevivRef (*colour)(int32_t, int32_t)) {
-        auto& bytes = *m_bytes.emplace_back(std::make_unique<std::vector<uint8_t>>());
-        const int32_t stride = 4 * width + 8;
-        bytes.resize(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x) {
-                uint8_t* p = bytes.data() + static_cast<std::ptrdiff_t>(y) * stride + 4 * static_cast<std::ptrdiff_t>(x);
-                const DevivRef c = colour(x, y);
-                p[0] = blue_of(c), p[1] = green_of(c), p[2] = red_of(c), p[3] = 0xEE;
-            }
-        m_frames.emplace_back(Frame{width, height, stride, *pixel_layout(SPA_VIDEO_FORMAT_BGRx), bytes.data()});
+    void add(int32_t width, int32_t height, Colours colour) {
+        const Frame frame = padded_frame(width, height);
+        const auto& bytes = *m_bytes.emplace_back(std::make_unique<std::vector<uint8_t>>(picture_bytes(frame, colour)));
+        m_pictures.emplace_back(std::pair{frame, BufferMemory{bytes.data()}});
     }
-    void add_without_picture() { m_frames.emplace_back(std::nullopt); }
+    void add_without_picture() { m_pictures.emplace_back(std::nullopt); }
 
-    bool read(std::size_t stream, const std::function<void(const Frame&)>& reader) const override {
-        if (!m_frames.at(stream)) return false;
-        reader(*m_frames[stream]);
-        return true;
+    std::optional<Patch> read(std::size_t stream, const Region& wanted) const override {
+        if (!m_pictures.at(stream)) return std::nullopt;
+        return read_patch(m_pictures[stream]->second, m_pictures[stream]->first, wanted);
     }
 
 private:
     std::vector<std::unique_ptr<std::vector<uint8_t>>> m_bytes;
-    std::vector<std::optional<Frame>> m_frames;
+    std::vector<std::optional<std::pair<Frame, BufferMemory>>> m_pictures;
 };
 
 DevivRef left_colour(int32_t x, int32_t y) { return rgb(static_cast<uint8_t>(x), static_cast<uint8_t>(y), 0x11); }
@@ -62,8 +76,10 @@ class PixelFormats : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(PixelFormats, EveryOfferedFormatGivesTheSameColour) {
     const FormatCase& c = GetParam();
-    const Frame frame{1, 1, 4, pixel_layout(c.format).value(), c.bytes};
-    EXPECT_EQ(frame.at(0, 0), rgb(0x12, 0x34, 0x56));
+    const Frame frame{1, 1, 4, 0, pixel_layout(c.format).value()};
+    const std::optional<Patch> patch = read_patch(BufferMemory{c.bytes}, frame, {0, 0, 1, 1});
+    ASSERT_TRUE(patch);
+    EXPECT_EQ(patch->at(0, 0), rgb(0x12, 0x34, 0x56));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cast, PixelFormats,
@@ -107,34 +123,104 @@ const ChunkCase kChunks[] = {
 };
 
 TEST(CastChunks, APictureIsTakenOnlyWhereTheChunkAndTheMemoryBothHoldItsRows) {
-    const uint8_t memory[256] = {};
+    const uint32_t memory = 256;
     const PixelLayout layout = *pixel_layout(SPA_VIDEO_FORMAT_BGRx);
     for (const ChunkCase& c : kChunks) {
-        const std::optional<Frame> frame = frame_in(memory, sizeof memory, c.chunk, 4, 3, layout);
+        const std::optional<Frame> frame = frame_in(memory, c.chunk, 4, 3, layout);
         EXPECT_EQ(frame.has_value(), c.found.has_value()) << c.what;
         if (!frame || !c.found) continue;
-        EXPECT_EQ(frame->pixels, memory + c.found->first) << c.what;
+        EXPECT_EQ(frame->offset, c.found->first) << c.what;
         EXPECT_EQ(frame->stride, c.found->second) << c.what;
         EXPECT_EQ(frame->width, 4) << c.what;
         EXPECT_EQ(frame->height, 3) << c.what;
     }
     for (const auto& [width, height] : {std::pair{0, 3}, {4, 0}, {-4, 3}})
-        EXPECT_FALSE(frame_in(memory, sizeof memory, {0, 48, 16}, width, height, layout)) << width << "x" << height;
+        EXPECT_FALSE(frame_in(memory, {0, 48, 16}, width, height, layout)) << width << "x" << height;
 }
 
-// A picture is copied out of the compositor's buffer before the buffer goes back.
-TEST(CastChunks, ACopyOfAPaddedPictureHasItsColoursInPackedRows) {
-    HeldPictures held;
-    held.add(5, 3, left_colour);
-    std::vector<uint8_t> pixels(7, 0xAB);  // too short, and not empty
-    std::optional<Frame> copy;
-    held.read(0, [&](const Frame& frame) { copy = copy_of(frame, pixels); });
-    ASSERT_TRUE(copy);
-    EXPECT_EQ(copy->pixels, pixels.data());
-    EXPECT_EQ(copy->stride, 20);
-    EXPECT_EQ(pixels.size(), 60u);
-    for (int32_t y = 0; y < 3; ++y)
-        for (int32_t x = 0; x < 5; ++x) EXPECT_EQ(copy->at(x, y), left_colour(x, y)) << x << "," << y;
+// A region of a 5x3 picture, and the part of it that lies on the picture.
+struct PatchCase {
+    const char* what;
+    Region wanted, found;
+};
+
+const PatchCase kPatches[] = {
+    {"one pixel", {2, 1, 1, 1}, {2, 1, 1, 1}},
+    {"the whole picture", {0, 0, 5, 3}, {0, 0, 5, 3}},
+    {"a square over the top left corner", {-3, -2, 5, 5}, {0, 0, 2, 3}},
+    {"a square over the bottom right corner", {3, 1, 5, 5}, {3, 1, 2, 2}},
+    {"a band wider than the picture", {-10, 1, 30, 1}, {0, 1, 5, 1}},
+    {"left of the picture", {-5, 0, 5, 3}, {0, 0, 0, 3}},
+    {"below the picture", {0, 3, 5, 3}, {0, 3, 5, 0}},
+    {"nothing asked", {2, 1, 0, 0}, {2, 1, 0, 0}},
+};
+
+DevivRef patch_colour(int32_t x, int32_t y) { return rgb(static_cast<uint8_t>(10 * x), static_cast<uint8_t>(y), 0x33); }
+
+// Memory as the compositor lends it: a file, its buffer some way into it.
+int memfd_with(const std::vector<uint8_t>& bytes, off_t start) {
+    const int fd = memfd_create("cast-test", MFD_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(pwrite(fd, bytes.data(), bytes.size(), start), static_cast<ssize_t>(bytes.size()));
+    return fd;
+}
+
+// Only the rows a read asks for are copied, from mapped memory and from a file alike.
+TEST(CastPatches, ARegionReadsTheColoursOfThePartOfItOnThePicture) {
+    const Frame frame = padded_frame(5, 3, 12);
+    const std::vector<uint8_t> bytes = picture_bytes(frame, patch_colour);
+    const int fd = memfd_with(bytes, 100);
+    for (const BufferMemory& memory : {BufferMemory{bytes.data()}, BufferMemory{nullptr, fd, 100}})
+        for (const PatchCase& c : kPatches) {
+            SCOPED_TRACE(c.what + std::string(memory.mapped ? ", mapped" : ", from the file"));
+            const std::optional<Patch> patch = read_patch(memory, frame, c.wanted);
+            ASSERT_TRUE(patch);
+            EXPECT_EQ(std::tuple(patch->area.x, patch->area.y, patch->area.width, patch->area.height),
+                      std::tuple(c.found.x, c.found.y, c.found.width, c.found.height));
+            for (int32_t y = c.wanted.y; y < c.wanted.y + c.wanted.height; ++y)
+                for (int32_t x = c.wanted.x; x < c.wanted.x + c.wanted.width; ++x) {
+                    const bool on = x >= 0 && y >= 0 && x < frame.width && y < frame.height;
+                    EXPECT_EQ(patch->contains(x, y), on) << x << "," << y;
+                    if (on) {
+                        EXPECT_EQ(patch->at(x, y), patch_colour(x, y)) << x << "," << y;
+                    }
+                }
+        }
+    close(fd);
+}
+
+// A compositor may shrink its file after it said how large the buffer is.
+TEST(CastPatches, AFileShorterThanItsPictureIsUnreadableWhereItEnds) {
+    const Frame frame = padded_frame(5, 3);
+    std::vector<uint8_t> bytes = picture_bytes(frame, patch_colour);
+    bytes.resize(static_cast<std::size_t>(frame.stride) * 2);  // the last row missing
+    const int fd = memfd_with(bytes, 0);
+    const BufferMemory memory{nullptr, fd, 0};
+    EXPECT_FALSE(read_patch(memory, frame, {0, 2, 1, 1}));
+    EXPECT_FALSE(read_patch(memory, frame, {0, 0, 5, 3}));
+    const std::optional<Patch> above = read_patch(memory, frame, {4, 1, 1, 1});
+    ASSERT_TRUE(above);
+    EXPECT_EQ(above->at(4, 1), patch_colour(4, 1));
+    close(fd);
+}
+
+// The compositor's side takes no buffer counted busy by anyone else, and
+// counts one it has taken: a read counts the buffer for as long as it reads
+// and no longer, and does not read one the compositor has taken.
+TEST(CastPatches, ABufferIsReadOnlyWhenNobodyCountsItAndTheCountIsGivenBack) {
+    const Frame frame = padded_frame(5, 3);
+    const std::vector<uint8_t> bytes = picture_bytes(frame, patch_colour);
+    for (const uint32_t users : {0u, 1u, 2u}) {
+        SCOPED_TRACE(std::to_string(users) + " counted it before");
+        uint32_t count = users;
+        std::optional<Patch> patch;
+        EXPECT_EQ(read_patch_counted(count, BufferMemory{bytes.data()}, frame, {2, 1, 1, 1}, &patch), users == 0);
+        EXPECT_EQ(count, users);
+        EXPECT_EQ(patch.has_value(), users == 0);
+        if (patch) {
+            EXPECT_EQ(patch->at(2, 1), patch_colour(2, 1));
+        }
+    }
 }
 
 // A shorter monitor (4x2) left of the primary (6x4), which is at the origin.
@@ -328,9 +414,9 @@ DevivRef right_redrawn(int32_t x, int32_t y) { return x == 3 && y == 1 ? rgb(1, 
 class CountedPictures : public Pictures {
 public:
     explicit CountedPictures(std::shared_ptr<const Pictures> pictures) : m_pictures(std::move(pictures)) {}
-    bool read(std::size_t stream, const std::function<void(const Frame&)>& reader) const override {
+    std::optional<Patch> read(std::size_t stream, const Region& wanted) const override {
         ++reads;
-        return m_pictures->read(stream, reader);
+        return m_pictures->read(stream, wanted);
     }
     mutable int reads = 0;
 

@@ -5,7 +5,7 @@
 # --shortcuts a second one that grants global shortcuts), a pointer driver
 # and a native client showing a known picture on every monitor.
 #
-#   session.sh start STATE_DIR --pattern-client PATH [--two-monitors | --scaled MODE] [--shortcuts]
+#   session.sh start STATE_DIR --pattern-client PATH [--two-monitors | --scaled MODE | --monitor WxH] [--shortcuts]
 #   session.sh stop  STATE_DIR
 #
 # One 1024x768 virtual monitor, or two side by side with the right one made
@@ -14,6 +14,7 @@
 # scale 1 right of it, each showing its own device pixels: MODE physical is
 # GNOME's default layout (in device pixels) with scale 2, MODE logical its
 # logical layout (the experimental scale-monitor-framebuffer) with 1.5.
+# Or, with --monitor, one monitor of that size.
 # Without --shortcuts the portal offers no GlobalShortcuts, as on GNOME 43.
 #
 # start leaves in STATE_DIR:
@@ -36,7 +37,7 @@
 set -eu
 
 usage() {
-    echo "usage: $0 start STATE_DIR --pattern-client PATH [--two-monitors | --scaled physical|logical] [--shortcuts] | stop STATE_DIR" >&2
+    echo "usage: $0 start STATE_DIR --pattern-client PATH [--two-monitors | --scaled physical|logical | --monitor WxH] [--shortcuts] | stop STATE_DIR" >&2
     exit 2
 }
 
@@ -47,6 +48,7 @@ shift 2
 
 here=$(cd "$(dirname "$0")" && pwd)
 monitors=1
+size=1024x768
 scaled=
 shortcuts=false
 pattern_client=
@@ -55,6 +57,7 @@ while [ $# -gt 0 ]; do
         --two-monitors) monitors=2 ;;
         --scaled) [ $# -ge 2 ] || usage; scaled=$2; monitors=2; shift
             case $scaled in physical|logical) ;; *) usage ;; esac ;;
+        --monitor) [ $# -ge 2 ] || usage; size=$2; shift ;;
         --shortcuts) shortcuts=true ;;
         --pattern-client) [ $# -ge 2 ] || usage; pattern_client=$2; shift ;;
         *) usage ;;
@@ -133,7 +136,7 @@ case $action in
         if [ -n "$scaled" ]; then
             set -- --virtual-monitor 1920x1200 --virtual-monitor 1024x768
         else
-            set -- --virtual-monitor 1024x768
+            set -- --virtual-monitor "$size"
             [ $monitors = 1 ] || set -- "$@" --virtual-monitor 1024x768
         fi
         start mutter mutter.log mutter --headless --wayland --wayland-display=wayland-deviv "$@"

@@ -5,12 +5,11 @@
 // can be checked without a compositor.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/win32/gdi/objects.h"
-#include "platform/win32/portal/frame.h"
+#include "platform/win32/portal/patch.h"
 
 namespace portal {
 
@@ -31,9 +30,10 @@ struct CursorReport {
 class Pictures {
 public:
     virtual ~Pictures() = default;
-    // Calls reader with the stream's newest picture; false when it has none
-    // (none came yet, or the stream ended).
-    virtual bool read(std::size_t stream, const std::function<void(const Frame&)>& reader) const = 0;
+    // The pixels of the region (in the stream's picture) that lie on its
+    // newest picture; nothing when it has none (none came yet, or the stream
+    // ended) or it cannot be read.
+    virtual std::optional<Patch> read(std::size_t stream, const Region& wanted) const = 0;
 };
 
 // A cast monitor as the compositor lays it out, in its layout units (device

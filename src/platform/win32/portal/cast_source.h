@@ -26,8 +26,9 @@
 // redrawn elsewhere is not even read. The pointer is taken when it is told,
 // so every read until the next news sees the same place.
 //
-// Not implemented: DMA buffers (they need a GPU to read), and the crop
-// metadata compositors may send. Never done: casting a monitor added
+// Not implemented: DMA buffers (they need a GPU to read), buffers without
+// PipeWire's busy count (the compositor could write one while it is read),
+// and the crop metadata compositors may send. Never done: casting a monitor added
 // after the start (GNOME would ask the user again: its pixels are unreadable
 // until the program starts again), and asking again once the user has stopped
 // the sharing.

@@ -4,10 +4,13 @@
 #include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <sys/eventfd.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -18,6 +21,16 @@ namespace {
 
 // Loaded by connect(), before anything here runs.
 const PipeWireLibrary& pw() { return *PipeWireLibrary::get(); }
+
+// Buffers asked of the compositor, which fills them in turn, each a whole
+// picture of its memory: the one it fills, the one on its way to us, the one
+// on its way back, and one to spare.
+constexpr int kBuffers = 4;
+
+// How long a read waits for the compositor to finish writing the newest
+// picture's buffer (a frame of a slow monitor), and how often it looks.
+constexpr auto kWriting = std::chrono::milliseconds(50);
+constexpr auto kWritingLook = std::chrono::milliseconds(1);
 
 // How often a stream that sends no picture is started again.
 constexpr int kReconnections = 3;
@@ -67,11 +80,18 @@ struct CastStreams::Stream {
     // Written by PipeWire's data thread as well, which takes the buffers.
     std::atomic<bool> pictured = false;  // a picture has come since the stream was connected
 
+    // A buffer with a picture in it, given back to the compositor.
+    struct Picture {
+        pw_buffer* buffer = nullptr;
+        spa_meta_busy* busy = nullptr;  // shared with the compositor
+        BufferMemory memory;
+        Frame frame;
+    };
+
     // Shared with the program's thread and the data thread.
     mutable std::mutex mutex;
     std::optional<PixelLayout> layout;  // of the agreed format, when we read it
-    std::vector<uint8_t> pixels;  // the newest picture, copied out of its buffer
-    std::optional<Frame> frame;   // over them; none before the first and after the end
+    std::optional<Picture> newest;  // none before the first picture and after the end
     CursorReport cursor;
     PictureSize agreed_size;  // of the pictures, as the format says
     Redrawn redrawn;          // since the program last asked
@@ -81,20 +101,31 @@ struct CastStreams::Stream {
         {
             const std::lock_guard lock(mutex);
             ended = true;
-            frame.reset();
-            pixels = {};
+            newest.reset();
             cursor = {};
         }
         owner->tell_news();
     }
 
     // The picture in a buffer when it holds a whole one in memory we can read:
-    // a buffer that only moves the pointer has no picture.
-    static std::optional<Frame> picture(const spa_buffer& buffer, std::optional<PixelLayout> layout, PictureSize size) {
+    // a buffer that only moves the pointer has no picture. A memfd is not
+    // mapped: the few pixels a read needs are read from the file.
+    static std::optional<Picture> picture(pw_buffer& given, std::optional<PixelLayout> layout, PictureSize size) {
+        const spa_buffer& buffer = *given.buffer;
         if (!layout || buffer.n_datas < 1) return std::nullopt;
+        // Without it the compositor could write the picture while we read.
+        auto* busy =
+            static_cast<spa_meta_busy*>(spa_buffer_find_meta_data(&buffer, SPA_META_Busy, sizeof(spa_meta_busy)));
+        if (!busy) return std::nullopt;
         const spa_data& data = buffer.datas[0];
-        if (!data.data || (data.type != SPA_DATA_MemFd && data.type != SPA_DATA_MemPtr) || !data.chunk)
+        BufferMemory memory;
+        if (data.type == SPA_DATA_MemPtr && data.data)
+            memory.mapped = static_cast<const uint8_t*>(data.data);
+        else if (data.type == SPA_DATA_MemFd && data.fd >= 0)
+            memory = {nullptr, static_cast<int>(data.fd), data.mapoffset};
+        else
             return std::nullopt;
+        if (!data.chunk) return std::nullopt;
         const auto* header = static_cast<const spa_meta_header*>(
             spa_buffer_find_meta_data(&buffer, SPA_META_Header, sizeof(spa_meta_header)));
         if (header && (header->flags & SPA_META_HEADER_FLAG_CORRUPTED)) return std::nullopt;
@@ -102,7 +133,9 @@ struct CastStreams::Stream {
         const volatile spa_chunk& shared = *data.chunk;
         const Chunk chunk{shared.offset, shared.size, shared.stride};
         if (shared.flags & SPA_CHUNK_FLAG_CORRUPTED) return std::nullopt;
-        return frame_in(static_cast<const uint8_t*>(data.data), data.maxsize, chunk, size.width, size.height, *layout);
+        const std::optional<Frame> frame = frame_in(data.maxsize, chunk, size.width, size.height, *layout);
+        if (!frame) return std::nullopt;
+        return Picture{&given, busy, memory, *frame};
     }
 
     // True when the buffer moved the pointer.
@@ -122,9 +155,11 @@ struct CastStreams::Stream {
     // On PipeWire's data thread, as the buffers come: one thread fewer to
     // wake for each. Every buffer that has come since the last call, oldest
     // first: each may move the pointer, and the newest picture among them is
-    // copied out. Then every buffer goes back to the compositor at once:
-    // KWin, one buffer short while a picture was kept in one, dropped a
-    // cursor update in sixteen.
+    // kept to be read. Every buffer goes back to the compositor at once:
+    // PipeWire hands it back as soon as we have had it, and one we still
+    // count as ours (its busy count) is refused when its turn comes again,
+    // and what it would have carried is dropped (KWin: a cursor update in
+    // every sixteen).
     void process() {
         std::vector<pw_buffer*> buffers;
         while (pw_buffer* buffer = pw().pw_stream_dequeue_buffer(stream)) buffers.push_back(buffer);
@@ -135,33 +170,52 @@ struct CastStreams::Stream {
             format = layout;
             size = agreed_size;
         }
-        std::optional<Frame> newest;
+        std::optional<Picture> found;
         Redrawn damage;
         bool moved = false;
         for (pw_buffer* buffer : buffers) {
             moved = note_cursor(*buffer->buffer) || moved;
-            if (const std::optional<Frame> found = picture(*buffer->buffer, format, size)) {
-                newest = found;
+            if (std::optional<Picture> picture_in = picture(*buffer, format, size)) {
+                found = picture_in;
                 damage.add(damage_of(*buffer->buffer));
             }
         }
-        if (newest) {
+        for (pw_buffer* buffer : buffers) pw().pw_stream_queue_buffer(stream, buffer);
+        if (found) {
             pictured = true;
             const std::lock_guard lock(mutex);
             if (!ended) {
-                frame = copy_of(*newest, pixels);
+                newest = found;
                 redrawn.add(damage);
             }
         }
-        for (pw_buffer* buffer : buffers) pw().pw_stream_queue_buffer(stream, buffer);
-        if (newest || moved) owner->tell_news();
+        if (found || moved) owner->tell_news();
     }
 
-    bool read(const std::function<void(const Frame&)>& reader) const {
+    // PipeWire takes its buffers back (a new format, a disconnection): the
+    // file of the newest picture's may be closed after this.
+    void buffer_removed(pw_buffer* buffer) {
         const std::lock_guard lock(mutex);
-        if (!frame) return false;
-        reader(*frame);
-        return true;
+        if (newest && newest->buffer == buffer) newest.reset();
+    }
+
+    // The buffer of the newest picture is the compositor's again, but until
+    // it takes it to write a newer one, it holds that picture. Found being
+    // written, it is read again once it is done, the newer picture being
+    // on its way meanwhile.
+    std::optional<Patch> read(const Region& wanted) const {
+        const auto given_up = std::chrono::steady_clock::now() + kWriting;
+        while (true) {
+            {
+                const std::lock_guard lock(mutex);
+                if (!newest) return std::nullopt;
+                std::optional<Patch> patch;
+                if (read_patch_counted(newest->busy->count, newest->memory, newest->frame, wanted, &patch))
+                    return patch;
+            }
+            if (std::chrono::steady_clock::now() >= given_up) return std::nullopt;
+            std::this_thread::sleep_for(kWritingLook);
+        }
     }
 
     // Consumes the node, offering the formats we read.
@@ -179,8 +233,8 @@ struct CastStreams::Stream {
                                    SPA_VIDEO_FORMAT_ARGB, SPA_VIDEO_FORMAT_xBGR, SPA_VIDEO_FORMAT_ABGR),
             SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&size_default, &size_min, &size_max),
             SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&rate_default, &rate_min, &rate_max)));
-        const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
-                                                        PW_STREAM_FLAG_RT_PROCESS | PW_STREAM_FLAG_DONT_RECONNECT);
+        const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_RT_PROCESS |
+                                                        PW_STREAM_FLAG_DONT_RECONNECT);
         streaming = false;
         pictured = false;
         return pw().pw_stream_connect(stream, PW_DIRECTION_INPUT, node, flags, &format, 1) >= 0;
@@ -213,8 +267,7 @@ struct CastStreams::Stream {
         spa_video_info_raw info{};
         {
             const std::lock_guard lock(mutex);
-            layout.reset();  // no pictures are read until a format we know is agreed
-            frame.reset();   // of the size before
+            layout.reset();  // no pictures are taken until a format we know is agreed
         }
         if (!param || spa_format_parse(param, &media_type, &media_subtype) < 0 || media_type != SPA_MEDIA_TYPE_video ||
             media_subtype != SPA_MEDIA_SUBTYPE_raw || spa_format_video_raw_parse(param, &info) < 0)
@@ -229,25 +282,29 @@ struct CastStreams::Stream {
 
         uint8_t bytes[1024];
         spa_pod_builder builder = SPA_POD_BUILDER_INIT(bytes, sizeof bytes);
-        const spa_pod* params[4];
-        // Memory we can map; no DMA buffers, which would need a GPU to read.
-        // As many buffers as the compositor likes: we hold one, and with only
-        // a few (mutter offers 16) it can run out and the cast stalls.
+        const spa_pod* params[5];
+        // Memory we can read; no DMA buffers, which would need a GPU to read.
+        // Few buffers; where the compositor wants more, as many as it likes.
+        constexpr int data_types = (1 << SPA_DATA_MemFd) | (1 << SPA_DATA_MemPtr);
         params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
-            &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_dataType,
-            SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemFd) | (1 << SPA_DATA_MemPtr))));
+            &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_buffers,
+            SPA_POD_CHOICE_RANGE_Int(kBuffers, 1, kBuffers), SPA_PARAM_BUFFERS_dataType,
+            SPA_POD_CHOICE_FLAGS_Int(data_types)));
         params[1] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+            &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_dataType,
+            SPA_POD_CHOICE_FLAGS_Int(data_types)));
+        params[2] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
             &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Header),
             SPA_PARAM_META_size, SPA_POD_Int(sizeof(spa_meta_header))));
-        params[2] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+        params[3] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
             &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Cursor),
             SPA_PARAM_META_size,
             SPA_POD_CHOICE_RANGE_Int(cursor_meta_size(64, 64), cursor_meta_size(1, 1), cursor_meta_size(512, 512))));
-        params[3] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+        params[4] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
             &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_VideoDamage),
             SPA_PARAM_META_size,
             SPA_POD_CHOICE_RANGE_Int(damage_meta_size(32), damage_meta_size(1), damage_meta_size(64))));
-        pw().pw_stream_update_params(stream, params, 4);
+        pw().pw_stream_update_params(stream, params, 5);
     }
 };
 
@@ -265,6 +322,10 @@ void on_process(void* data) { static_cast<CastStreams::Stream*>(data)->process()
 
 void on_param_changed(void* data, uint32_t id, const spa_pod* param) {
     if (id == SPA_PARAM_Format) static_cast<CastStreams::Stream*>(data)->format_changed(param);
+}
+
+void on_remove_buffer(void* data, pw_buffer* buffer) {
+    static_cast<CastStreams::Stream*>(data)->buffer_removed(buffer);
 }
 
 void on_state_changed(void* data, pw_stream_state, pw_stream_state state, const char*) {
@@ -321,6 +382,7 @@ std::unique_ptr<CastStreams> CastStreams::connect(int remote_fd, const std::vect
     listeners.stream_events.state_changed = on_state_changed;
     listeners.stream_events.param_changed = on_param_changed;
     listeners.stream_events.process = on_process;
+    listeners.stream_events.remove_buffer = on_remove_buffer;
 
     pw().pw_thread_loop_lock(self.m_loop);
     self.m_core = pw().pw_context_connect_fd(self.m_context, remote_fd, nullptr, 0);
@@ -371,8 +433,8 @@ void CastStreams::end_all() {
     for (const auto& stream : m_streams) stream->end();
 }
 
-bool CastStreams::read(std::size_t stream, const std::function<void(const Frame&)>& reader) const {
-    return m_streams.at(stream)->read(reader);
+std::optional<Patch> CastStreams::read(std::size_t stream, const Region& wanted) const {
+    return m_streams.at(stream)->read(wanted);
 }
 
 CursorReport CastStreams::cursor(std::size_t stream) const {

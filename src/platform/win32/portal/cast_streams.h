@@ -1,10 +1,12 @@
 // The screen cast's PipeWire streams, one per monitor, consumed on PipeWire's
 // own threads: its buffers on the data thread as they come, the rest on a
-// thread loop of ours. Each stream copies its newest full picture out of the
-// compositor's buffer and gives every buffer back at once: a compositor short
-// of a buffer drops what it would have sent. A lock held for one read at a
-// time keeps the copy from being replaced while it is read, and no longer:
-// never across a tick.
+// thread loop of ours. Each stream gives every buffer back at once (a
+// compositor short of a buffer drops what it would have sent) and keeps
+// where its newest picture lies: the compositor's buffer, never mapped, from
+// which a read takes only the pixels it needs, with the buffer counted busy
+// so that the compositor cannot take it to write meanwhile. A lock held for
+// one read at a time keeps the picture from being replaced while it is read,
+// and no longer: never across a tick.
 // What comes is told through a descriptor the program's event loop watches:
 // no picture and no pointer news, no wake-up.
 #pragma once
@@ -34,7 +36,7 @@ public:
     CastStreams& operator=(const CastStreams&) = delete;
 
     std::size_t count() const { return m_streams.size(); }
-    bool read(std::size_t stream, const std::function<void(const Frame&)>& reader) const override;
+    std::optional<Patch> read(std::size_t stream, const Region& wanted) const override;
     CursorReport cursor(std::size_t stream) const;
     // The size of the stream's pictures in device pixels as last agreed with
     // the compositor, which agrees a new one when its monitor is resized;

@@ -2,8 +2,6 @@
 
 #include <spa/param/video/raw.h>
 
-#include <cstring>
-
 namespace portal {
 namespace {
 
@@ -28,26 +26,17 @@ std::optional<PixelLayout> pixel_layout(uint32_t spa_video_format) {
     return std::nullopt;
 }
 
-std::optional<Frame> frame_in(const uint8_t* data, uint32_t maxsize, const Chunk& chunk, int32_t width, int32_t height,
+std::optional<Frame> frame_in(uint32_t maxsize, const Chunk& chunk, int32_t width, int32_t height,
                               PixelLayout layout) {
     const int32_t stride = chunk.stride != 0 ? chunk.stride : 4 * width;
     if (width <= 0 || height <= 0 || stride < 4 * width) return std::nullopt;
     // The last row ends without its padding. Every row must lie within the
     // bytes the chunk says hold the picture, and within the memory PipeWire
-    // mapped for us.
+    // has for it.
     const uint64_t rows =
         static_cast<uint64_t>(stride) * static_cast<uint64_t>(height - 1) + 4 * static_cast<uint64_t>(width);
     if (rows > chunk.size || chunk.offset + rows > maxsize) return std::nullopt;
-    return Frame{width, height, stride, layout, data + chunk.offset};
-}
-
-Frame copy_of(const Frame& frame, std::vector<uint8_t>& pixels) {
-    const std::size_t row = 4 * static_cast<std::size_t>(frame.width);
-    pixels.resize(row * static_cast<std::size_t>(frame.height));
-    for (int32_t y = 0; y < frame.height; ++y)
-        std::memcpy(pixels.data() + row * static_cast<std::size_t>(y),
-                    frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.stride, row);
-    return Frame{frame.width, frame.height, static_cast<int32_t>(row), frame.layout, pixels.data()};
+    return Frame{width, height, stride, chunk.offset, layout};
 }
 
 }  // namespace portal

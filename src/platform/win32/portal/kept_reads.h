@@ -9,13 +9,9 @@
 #include <vector>
 
 #include "platform/win32/gdi/objects.h"
+#include "platform/win32/portal/frame.h"
 
 namespace portal {
-
-// A rectangle of a stream's picture, in its pixels.
-struct Region {
-    int32_t x = 0, y = 0, width = 0, height = 0;
-};
 
 // What a stream's pictures redrew since it was last asked; nothing when no
 // picture came.
