@@ -39,7 +39,7 @@ protected:
 
     // Runs the event loop until no tick has read the screen for a whole
     // second: the timers have stopped. A timer that kept ticking, every
-    // 10 ms, never leaves such a gap.
+    // frame, never leaves such a gap.
     bool run_until_quiet() {
         QElapsedTimer since_read;
         since_read.start();
@@ -74,7 +74,7 @@ TEST_F(QuietTimers, HeldSpaceKeepsTheTicksGoingWithNothingElseNew) {
     ASSERT_TRUE(run_until_quiet());
     desktop.hold_space(true);
     desktop.tell_change();
-    // Far more ticks than the quiet after a change allows (25 of 10 ms).
+    // Far more ticks than the quiet after a change allows (a quarter second of them).
     const int reads = desktop.pixel_reads();
     EXPECT_TRUE(run_until([&] { return desktop.pixel_reads() > reads + 100; }))
         << "the ticks stopped while Space was held";

@@ -71,7 +71,7 @@ TEST_F(WaylandOneMonitor, ANativeWindowRedrawnUnderAStillPointerIsShownAndCopied
 
 // A native window redrawing away from the resting pointer and the magnifier's
 // square brings the cast new pictures, and the program reads them, but has
-// nothing new to show: its ticks stay asleep. A tick comes every 10 ms while
+// nothing new to show: its ticks stay asleep. A tick comes every frame while
 // they run, a quarter of a second after each change.
 TEST_F(WaylandOneMonitor, ANativeWindowRedrawnAwayFromThePointerWakesNoTicks) {
     constexpr Point kAway{700, 600};
@@ -108,7 +108,7 @@ TEST_F(WaylandOneMonitor, ANativeWindowRedrawnAwayFromThePointerWakesNoTicks) {
     const long woken = voluntary_switches(pid) - all_before;
     RecordProperty("wakeups", std::to_string(woken));
     // A few for each picture (PipeWire's threads, the program's look at it),
-    // and far fewer than ticks running all along (100 a second).
+    // and far fewer than ticks running all along (60 a second).
     EXPECT_LE(woken, 8 * kRedraws) << "the program woke " << woken << " times for " << kRedraws
                                    << " redraws away from the pointer";
     // And it still sees what is redrawn where it looks.

@@ -9,7 +9,7 @@ namespace x11test {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Generous: the program ticks every 10 ms, but with both cores busy a
+// Generous: the program ticks every frame, but with both cores busy a
 // compositing window manager took more than 5 s to map a window. Only a
 // failing wait lasts this long.
 inline constexpr auto kDeadline = 15s;
