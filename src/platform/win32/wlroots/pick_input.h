@@ -1,0 +1,51 @@
+// The seat's pointer and keyboard as a pick hears them on its overlays: the
+// pointer's place on an overlay, with fractions; its buttons; Space and
+// Escape. The pointer shows the crosshair (crosshair.h) over the overlays.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+struct wl_keyboard;
+struct wl_pointer;
+struct wl_seat;
+struct wl_surface;
+
+namespace wlroots {
+
+class Globals;
+class ShmBuffer;
+
+class PickInput {
+public:
+    enum class Button { left, right };
+    struct Hooks {
+        std::function<void(wl_surface* surface, double x, double y)> moved;  // in the surface's coordinates
+        std::function<void(Button)> pressed;
+        std::function<void(bool down)> space;
+        std::function<void()> escape;
+    };
+
+    // One for the connection: a seat takes its listener once.
+    PickInput(Globals& globals, Hooks hooks);
+    ~PickInput();
+    PickInput(const PickInput&) = delete;
+    PickInput& operator=(const PickInput&) = delete;
+
+private:
+    static void on_capabilities(void* data, wl_seat*, uint32_t capabilities);
+    void pointer_entered(wl_pointer* pointer, uint32_t serial, wl_surface* surface, double x, double y);
+    void pointer_moved(double x, double y);
+    void button(uint32_t code, uint32_t state);
+    void key(uint32_t code, uint32_t state);
+
+    struct Listeners;
+    Hooks m_hooks;
+    wl_pointer* m_pointer = nullptr;
+    wl_keyboard* m_keyboard = nullptr;
+    wl_surface* m_on = nullptr;  // the overlay under the pointer
+    wl_surface* m_cursor;
+    std::unique_ptr<ShmBuffer> m_crosshair;
+};
+
+}  // namespace wlroots
