@@ -4,11 +4,13 @@
 # on Debian 12 from librust-wayland-protocols-dev, the only package there
 # that ships them; xdg-output from wayland-protocols.
 #
-# Sets DEVIV_WLROOTS when libwayland-client, wayland-scanner and every file
+# Sets DEVIV_WLROOTS when libwayland-client, xkbcommon (the seat's keymaps),
+# wayland-scanner and every file
 # were found, and says at configure time what is missing otherwise.
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(WaylandClient IMPORTED_TARGET wayland-client)
+pkg_check_modules(Xkbcommon IMPORTED_TARGET xkbcommon)
 find_program(WAYLAND_SCANNER wayland-scanner)
 pkg_get_variable(deviv_wlr_protocols_dir wlr-protocols pkgdatadir)
 pkg_get_variable(deviv_wayland_protocols_dir wayland-protocols pkgdatadir)
@@ -33,6 +35,9 @@ find_file(DEVIV_XDG_SHELL_XML xdg-shell.xml
 set(deviv_wlroots_missing)
 if(NOT WaylandClient_FOUND)
   list(APPEND deviv_wlroots_missing "wayland-client (libwayland-dev)")
+endif()
+if(NOT Xkbcommon_FOUND)
+  list(APPEND deviv_wlroots_missing "xkbcommon (libxkbcommon-dev)")
 endif()
 if(NOT WAYLAND_SCANNER)
   list(APPEND deviv_wlroots_missing "wayland-scanner (libwayland-bin)")

@@ -30,9 +30,9 @@ packages=(
   # protocol for the tests' pointer and keys
   kwin-wayland xdg-desktop-portal-kde qtwayland5 plasma-wayland-protocols
   # wlroots: the protocol files (Debian 12 ships wlroots' only in this
-  # package of Rust sources), and for its tests a headless sway with its
+  # package of Rust sources), keymaps, and for its tests a headless sway with its
   # Xwayland, keys typed by wtype, screenshots by grim
-  librust-wayland-protocols-dev sway wtype grim
+  librust-wayland-protocols-dev libxkbcommon-dev sway wtype grim
   # packaging: icons rendered from the SVG, the Debian package and its checks
   librsvg2-bin dpkg-dev lintian desktop-file-utils appstream file
   # lint: clang-tidy and run-clang-tidy (the sanitizers' runtimes come with g++)

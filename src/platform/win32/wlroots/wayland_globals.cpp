@@ -52,7 +52,6 @@ Globals::~Globals() {
     if (m_xdg_outputs) zxdg_output_manager_v1_destroy(m_xdg_outputs);
     if (m_screencopy) zwlr_screencopy_manager_v1_destroy(m_screencopy);
     if (m_layer_shell) zwlr_layer_shell_v1_destroy(m_layer_shell);
-    if (m_seat) wl_seat_release(m_seat);
     if (m_shm) wl_shm_destroy(m_shm);
     if (m_compositor) wl_compositor_destroy(m_compositor);
     if (m_registry) wl_registry_destroy(m_registry);
@@ -67,7 +66,7 @@ void Globals::on_global(void* data, wl_registry* registry, uint32_t name, const 
     } else if (is(wl_shm_interface)) {
         self->m_shm = bind<wl_shm>(registry, name, &wl_shm_interface, version, 1);
     } else if (is(wl_seat_interface) && !self->m_seat && version >= kSeat) {
-        self->m_seat = bind<wl_seat>(registry, name, &wl_seat_interface, version, kSeat);
+        self->m_seat = name;
     } else if (is(zwlr_layer_shell_v1_interface) && version >= kLayerShell) {
         self->m_layer_shell = bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version,
                                                         kLayerShell);
@@ -103,6 +102,10 @@ void Globals::add_output(uint32_t name, uint32_t version) {
 
 void Globals::outputs_changed() {
     if (m_outputs_changed) m_outputs_changed();
+}
+
+wl_seat* Globals::bind_seat() const {
+    return static_cast<wl_seat*>(wl_registry_bind(m_registry, m_seat, &wl_seat_interface, kSeat));
 }
 
 int Globals::fd() const { return wl_display_get_fd(m_display); }

@@ -34,7 +34,9 @@ public:
     wl_display* display() const { return m_display; }
     wl_compositor* compositor() const { return m_compositor; }
     wl_shm* shm() const { return m_shm; }
-    wl_seat* seat() const { return m_seat; }
+    // The seat, bound anew for whoever listens to it: its capabilities come
+    // once, at binding.
+    wl_seat* bind_seat() const;
     zwlr_layer_shell_v1* layer_shell() const { return m_layer_shell; }
     zwlr_screencopy_manager_v1* screencopy() const { return m_screencopy; }
     wp_viewporter* viewporter() const { return m_viewporter; }
@@ -62,7 +64,7 @@ private:
     wl_registry* m_registry = nullptr;
     wl_compositor* m_compositor = nullptr;
     wl_shm* m_shm = nullptr;
-    wl_seat* m_seat = nullptr;
+    uint32_t m_seat = 0;  // its global's name
     zwlr_layer_shell_v1* m_layer_shell = nullptr;
     zwlr_screencopy_manager_v1* m_screencopy = nullptr;
     zxdg_output_manager_v1* m_xdg_outputs = nullptr;

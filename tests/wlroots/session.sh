@@ -1,0 +1,130 @@
+#!/bin/sh
+# A private sway desktop for the wlroots tests: headless sway with its
+# Xwayland, run as an unprivileged user (sway refuses to run as root) with a
+# runtime folder of its own, a session bus, the tests' virtual pointer
+# (pointer_client) and the wayland tier's pattern client on every output.
+#
+#   session.sh start STATE_DIR --pattern-client PATH --pointer-client PATH
+#   session.sh stop  STATE_DIR
+#
+# One 1024x768 output, HEADLESS-1.
+#
+# start leaves in STATE_DIR what the wayland tier's session.sh leaves, as
+# far as this desktop has it (no portal runs on either bus):
+#   env, env-noportal  NAME=value lines: the environment of a program on it
+#   pointer.sock       the pointer driver, one client at a time
+#   pattern.log        the native client's output
+#   pids               what it started; stop ends exactly those processes
+# HOME and XDG_RUNTIME_DIR lie in STATE_DIR too.
+set -eu
+
+usage() {
+    echo "usage: $0 start STATE_DIR --pattern-client PATH --pointer-client PATH | stop STATE_DIR" >&2
+    exit 2
+}
+
+[ $# -ge 2 ] || usage
+action=$1
+state=$2
+shift 2
+
+here=$(cd "$(dirname "$0")" && pwd)
+pattern_client=
+pointer_client=
+while [ $# -gt 0 ]; do
+    case $1 in
+        --pattern-client) [ $# -ge 2 ] || usage; pattern_client=$2; shift ;;
+        --pointer-client) [ $# -ge 2 ] || usage; pointer_client=$2; shift ;;
+        *) usage ;;
+    esac
+    shift
+done
+
+# Any user without a login will do; no account is added.
+unprivileged=65534
+
+. "$here/../started_processes.sh"
+. "$here/../wayland/desktop_services.sh"
+
+stop_session() {
+    stop_started
+    rm -f "$state/env" "$state/env-noportal"
+}
+
+wayland_socket() { find "$state/runtime" -maxdepth 1 -name 'wayland-*' -type s | head -n 1; }
+sway_socket() { find "$state/runtime" -maxdepth 1 -name 'sway-ipc.*.sock' -type s | head -n 1; }
+has_sway_socket() { [ -n "$(sway_socket)" ]; }
+has_wayland_socket() { [ -n "$(wayland_socket)" ]; }
+display_known() { grep -q '^:[0-9]' "$state/runtime/display" 2>/dev/null; }
+root_let_in() { DISPLAY=$(cat "$state/runtime/display") xprop -root >/dev/null 2>&1; }
+
+case $action in
+    start)
+        [ -x "$pattern_client" ] && [ -x "$pointer_client" ] || usage
+        mkdir -p "$state"
+        stop_session  # leftovers of an interrupted run
+        rm -rf "$state/runtime" "$state/home"
+        rm -f "$state"/*.log "$state"/*.address "$state"/*.pid "$state"/*.conf "$state/pointer.sock"
+        mkdir -p "$state/home"
+        mkdir -m 0700 "$state/runtime"
+        chown "$unprivileged:$unprivileged" "$state/runtime"
+
+        # Xwayland's socket folder, as a booted system has it.
+        if [ ! -d /tmp/.X11-unix ]; then
+            mkdir -m 1777 /tmp/.X11-unix
+        elif [ -z "$(find /tmp/.X11-unix -maxdepth 0 -perm -1777)" ]; then
+            chmod 1777 /tmp/.X11-unix 2>/dev/null || fail "/tmp/.X11-unix is not world-writable (mode 1777)"
+        fi
+
+        unset DISPLAY WAYLAND_DISPLAY XAUTHORITY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE SWAYSOCK
+        export HOME="$state/home"
+        export XDG_RUNTIME_DIR="$state/runtime"
+        export XDG_CONFIG_HOME="$HOME/.config"
+
+        start_bus bus || fail "dbus-daemon did not start"
+        DBUS_SESSION_BUS_ADDRESS=$(cat "$state/bus.address")
+        export DBUS_SESSION_BUS_ADDRESS
+
+        cp "$here/sway.conf" "$state/sway.conf"
+        start sway sway.log setpriv --reuid=$unprivileged --regid=$unprivileged --clear-groups \
+            env WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 HOME="$HOME" \
+            XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" sway -c "$state/sway.conf"
+        wait_for 200 has_sway_socket || fail "sway did not start"
+        wait_for 100 has_wayland_socket || fail "sway has no Wayland socket"
+        WAYLAND_DISPLAY=$(basename "$(wayland_socket)")
+        SWAYSOCK=$(sway_socket)
+        export WAYLAND_DISPLAY SWAYSOCK
+        # Its Xwayland lets in its own user alone, and starts when first asked.
+        # shellcheck disable=SC2016 # expanded by sway's shell
+        swaymsg -q -- exec "sh -c 'echo \$DISPLAY > \$XDG_RUNTIME_DIR/display && xhost +si:localuser:root'" ||
+            fail "sway takes no commands"
+        wait_for 100 display_known || fail "sway said no X display"
+        display=$(cat "$state/runtime/display")
+        wait_for 200 root_let_in || fail "sway's Xwayland does not let root in"
+        # sway ends its Xwayland itself; remembered in case it cannot.
+        for xwayland in $(pgrep -u $unprivileged -x Xwayland); do remember "$xwayland" Xwayland; done
+
+        start pointer_client pointer.log "$pointer_client" "$state/pointer.sock"
+        wait_for 100 says_ready pointer.log || fail "the pointer client did not start"
+        start "$(basename "$pattern_client")" pattern.log "$pattern_client"
+        wait_for 100 says_ready pattern.log || fail "the pattern client did not show its picture"
+
+        common="WAYLAND_DISPLAY=$WAYLAND_DISPLAY
+DISPLAY=$display
+XDG_SESSION_TYPE=wayland
+XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR
+HOME=$HOME
+XDG_CONFIG_HOME=$XDG_CONFIG_HOME
+SWAYSOCK=$SWAYSOCK
+DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS"
+        echo "$common" > "$state/env"
+        echo "$common" > "$state/env-noportal"
+        echo "sway $WAYLAND_DISPLAY with Xwayland $display"
+        ;;
+    stop)
+        stop_session
+        ;;
+    *)
+        usage
+        ;;
+esac

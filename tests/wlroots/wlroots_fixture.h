@@ -1,0 +1,50 @@
+// The built program on the tier's sway: its windows on Xwayland, read from
+// their own contents; the pointer driven through the tests' virtual pointer,
+// keys typed by wtype; what lies under the pointer the pattern client's
+// picture.
+#pragma once
+
+// GoogleTest before Xlib, whose macros (None, Bool, ...) break its templates.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "picker_checks.h"
+#include "test_pattern.h"
+#include "wayland_desktop.h"
+#include "wayland_session.h"
+
+namespace wlroots_test {
+
+using namespace x11test;
+
+inline Rgb pattern_colour(Point p, bool redrawn = false) {
+    const uint32_t rgb = wayland_pattern::rgb_at(p.x, p.y, redrawn);
+    return {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)};
+}
+
+class WlrootsPicker : public Picker {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::unique_ptr<Desktop> make_desktop() const override;
+    std::vector<std::string> program_environment() const override;
+
+    wayland_test::WaylandDesktop& wayland() const { return static_cast<wayland_test::WaylandDesktop&>(*desktop_); }
+    const wayland_test::Session& session() const { return wayland_test::Session::current(); }
+
+    // Rests the pointer there until the swatch shows the pattern's colour of
+    // that very pixel: a pick runs.
+    void hover(Point p);
+    // A key pressed and released on the compositor's seat (wtype).
+    void type_key(const std::string& name) const;
+    // deviv --pick, or --copy, beside the running program: its exit status.
+    int ask_running_picker(const std::string& option) const;
+    // The pick has ended: over the picker's window the pointer reaches
+    // Xwayland again, which no overlay covers.
+    void expect_pick_ended();
+};
+
+}  // namespace wlroots_test
