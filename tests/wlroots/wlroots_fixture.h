@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "picker_checks.h"
+#include "companion_checks.h"
 #include "test_pattern.h"
 #include "wayland_desktop.h"
 #include "wayland_session.h"
@@ -40,11 +40,12 @@ protected:
     void hover(Point p);
     // A key pressed and released on the compositor's seat (wtype).
     void type_key(const std::string& name) const;
+    // A command to sway (swaymsg); whether it took it.
+    bool sway_command(const std::string& command) const;
     // deviv --pick, or --copy, beside the running program: its exit status.
     int ask_running_picker(const std::string& option) const;
-    // The pick has ended: over the picker's window the pointer reaches
-    // Xwayland again, which no overlay covers.
-    void expect_pick_ended();
+    // The pick ended with the pointer at `last`: the readouts stay there.
+    void expect_pick_ended_at(Point last);
 };
 
 }  // namespace wlroots_test
