@@ -3,11 +3,11 @@
 #include <wayland-client.h>
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "platform/win32/gdi/objects.h"
 #include "platform/win32/portal/cast_layout.h"
+#include "platform/win32/wlroots/device_pixel.h"
 #include "platform/win32/wlroots/output.h"
 #include "platform/win32/wlroots/overlay.h"
 #include "platform/win32/wlroots/pick_input.h"
@@ -176,13 +176,8 @@ void PickSource::moved(wl_surface* surface, double x, double y) {
     if (capture == m_captures.end()) return;
     const OutputPlace& place = output.place();
     const win32::POINT origin = origins()[static_cast<std::size_t>(capture - m_captures.begin())];
-    // floor(coordinate x scale): every device pixel of a scaled output can be named.
-    const auto device = [](double coordinate, int32_t device_size, int32_t size) {
-        const auto pixel = static_cast<int32_t>(std::floor(coordinate * device_size / size));
-        return std::clamp(pixel, 0, device_size - 1);
-    };
-    const win32::POINT point{origin.x + device(x, place.device_width, place.width),
-                             origin.y + device(y, place.device_height, place.height)};
+    const win32::POINT point{origin.x + device_pixel(x, place.device_width, place.width),
+                             origin.y + device_pixel(y, place.device_height, place.height)};
     if (m_pointer && m_pointer->x == point.x && m_pointer->y == point.y) return;
     m_pointer = point;
     m_hooks.changed();
