@@ -4,10 +4,13 @@
 # runtime folder of its own, a session bus, the tests' virtual pointer
 # (pointer_client) and the wayland tier's pattern client on every output.
 #
-#   session.sh start STATE_DIR --pattern-client PATH --pointer-client PATH
+#   session.sh start STATE_DIR --pattern-client PATH --pointer-client PATH [--scaled-pair]
 #   session.sh stop  STATE_DIR
 #
-# One 1024x768 output, HEADLESS-1.
+# One 1024x768 output, HEADLESS-1. With --scaled-pair two: HEADLESS-1 of
+# 1920x1080 device pixels at scale 2 (960x540 in the layout) at 0,0, and
+# HEADLESS-2 of 1024x768 at scale 1 right of it, at 960,0; the pattern
+# client then shows each output's own device pixels (test_pattern.h).
 #
 # start leaves in STATE_DIR what the wayland tier's session.sh leaves, as
 # far as this desktop has it (no portal runs on either bus):
@@ -19,7 +22,7 @@
 set -eu
 
 usage() {
-    echo "usage: $0 start STATE_DIR --pattern-client PATH --pointer-client PATH | stop STATE_DIR" >&2
+    echo "usage: $0 start STATE_DIR --pattern-client PATH --pointer-client PATH [--scaled-pair] | stop STATE_DIR" >&2
     exit 2
 }
 
@@ -31,10 +34,12 @@ shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 pattern_client=
 pointer_client=
+scaled_pair=false
 while [ $# -gt 0 ]; do
     case $1 in
         --pattern-client) [ $# -ge 2 ] || usage; pattern_client=$2; shift ;;
         --pointer-client) [ $# -ge 2 ] || usage; pointer_client=$2; shift ;;
+        --scaled-pair) scaled_pair=true ;;
         *) usage ;;
     esac
     shift
@@ -56,6 +61,10 @@ sway_socket() { find "$state/runtime" -maxdepth 1 -name 'sway-ipc.*.sock' -type 
 has_sway_socket() { [ -n "$(sway_socket)" ]; }
 has_wayland_socket() { [ -n "$(wayland_socket)" ]; }
 display_known() { grep -q '^:[0-9]' "$state/runtime/display" 2>/dev/null; }
+outputs_are() {  # the outputs' layout rectangles, as sway tells them
+    [ "$(swaymsg -t get_outputs -r | grep -c '"scale": '"$1")" -ge 1 ] &&
+        [ "$(swaymsg -t get_outputs -r | grep -c '"name": "HEADLESS-')" -eq "$2" ]
+}
 root_let_in() { DISPLAY=$(cat "$state/runtime/display") xprop -root >/dev/null 2>&1; }
 
 case $action in
@@ -104,9 +113,19 @@ case $action in
         # sway ends its Xwayland itself; remembered in case it cannot.
         for xwayland in $(pgrep -u $unprivileged -x Xwayland); do remember "$xwayland" Xwayland; done
 
+        if $scaled_pair; then
+            swaymsg -q create_output || fail "sway made no second output"
+            swaymsg -q output HEADLESS-1 resolution 1920x1080 position 0 0 scale 2 ||
+                fail "sway did not take the scaled output"
+            swaymsg -q output HEADLESS-2 resolution 1024x768 position 960 0 scale 1 ||
+                fail "sway did not take the second output"
+            wait_for 100 outputs_are 2.0 2 || fail "sway does not show the two outputs"
+        fi
+
         start pointer_client pointer.log "$pointer_client" "$state/pointer.sock"
         wait_for 100 says_ready pointer.log || fail "the pointer client did not start"
-        start "$(basename "$pattern_client")" pattern.log "$pattern_client"
+        if $scaled_pair; then set -- --device-pixels; else set --; fi
+        start "$(basename "$pattern_client")" pattern.log "$pattern_client" "$@"
         wait_for 100 says_ready pattern.log || fail "the pattern client did not show its picture"
 
         common="WAYLAND_DISPLAY=$WAYLAND_DISPLAY
