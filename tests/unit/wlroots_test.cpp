@@ -20,10 +20,9 @@ struct Place {
 // Scale 1, 2 and 1.5 (a 1920-pixel output laid out 1280 wide), with the
 // fractions a pointer reports and both edges.
 constexpr Place kPlaces[] = {
-    {0.0, 1024, 1024, 0},        {1023.75, 1024, 1024, 1023}, {1024.0, 1024, 1024, 1023},
-    {500.0, 1920, 960, 1000},    {500.5, 1920, 960, 1001},    {500.49, 1920, 960, 1000},
-    {959.99, 1920, 960, 1919},   {0.25, 1920, 1280, 0},       {0.7, 1920, 1280, 1},
-    {853.34, 1920, 1280, 1280},  {-0.5, 1024, 1024, 0},
+    {0.0, 1024, 1024, 0},     {1023.75, 1024, 1024, 1023}, {1024.0, 1024, 1024, 1023}, {500.0, 1920, 960, 1000},
+    {500.5, 1920, 960, 1001}, {500.49, 1920, 960, 1000},   {959.99, 1920, 960, 1919},  {0.25, 1920, 1280, 0},
+    {0.7, 1920, 1280, 1},     {853.34, 1920, 1280, 1280},  {-0.5, 1024, 1024, 0},
 };
 
 TEST(WlrootsDevicePixel, IsTheFlooredPlaceTimesTheScaleWithinTheOutput) {
@@ -36,8 +35,7 @@ TEST(WlrootsDevicePixel, IsTheFlooredPlaceTimesTheScaleWithinTheOutput) {
 
 // Every device pixel of a scale-2 output is named by some place.
 TEST(WlrootsDevicePixel, NamesEveryPixelOfAScaledOutput) {
-    for (int32_t pixel = 0; pixel < 1920; ++pixel)
-        EXPECT_EQ(device_pixel((pixel + 0.5) / 2, 1920, 960), pixel);
+    for (int32_t pixel = 0; pixel < 1920; ++pixel) EXPECT_EQ(device_pixel((pixel + 0.5) / 2, 1920, 960), pixel);
 }
 
 // The pixel under the hot spot and its neighbours within two are clear, so a
@@ -45,10 +43,11 @@ TEST(WlrootsDevicePixel, NamesEveryPixelOfAScaledOutput) {
 // are opaque around that.
 TEST(WlrootsCrosshair, LeavesTheHotSpotAndItsNeighboursClear) {
     const std::vector<uint32_t> pixels = crosshair_pixels();
-    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(kCrosshairSize * kCrosshairSize));
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(kCrosshairSize) * kCrosshairSize);
     for (int32_t y = 0; y < kCrosshairSize; ++y)
         for (int32_t x = 0; x < kCrosshairSize; ++x) {
-            const uint32_t alpha = pixels[static_cast<std::size_t>(y * kCrosshairSize + x)] >> 24;
+            const uint32_t alpha =
+                pixels[static_cast<std::size_t>(y) * kCrosshairSize + static_cast<std::size_t>(x)] >> 24;
             const bool near = std::abs(x - kCrosshairHotSpot) <= 2 && std::abs(y - kCrosshairHotSpot) <= 2;
             if (near) {
                 EXPECT_EQ(alpha, 0u) << "at " << x << "," << y;

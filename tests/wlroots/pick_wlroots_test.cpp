@@ -51,8 +51,8 @@ TEST_F(WlrootsPick, ShowsARedrawUnderAStillPointer) {
 // How a pick ends, as the pointer driver or wtype does it, and whether it copies.
 struct Ending {
     const char* name;
-    const char* button;           // or nothing
-    const char* key;              // or nothing
+    const char* button;  // or nothing
+    const char* key;     // or nothing
     bool copies;
 };
 constexpr Ending kEndings[] = {
@@ -97,8 +97,8 @@ TEST_F(WlrootsPick, PickOptionStartsAnother) {
     ASSERT_EQ(ask_running_picker("--pick"), 0);
     ASSERT_NO_FATAL_FAILURE(hover({185, 65}));  // pure green
 
-    const x11test::Output alone = run_command(
-        {"dbus-run-session", "--", "sh", "-c", "\"$0\" --pick 2>&1", DEVIV_PROGRAM}, desktop_->name(), 10s);
+    const x11test::Output alone =
+        run_command({"dbus-run-session", "--", "sh", "-c", "\"$0\" --pick 2>&1", DEVIV_PROGRAM}, desktop_->name(), 10s);
     EXPECT_EQ(alone.exit_status, 1);
     EXPECT_EQ(alone.out, "deviv: no picker is running to pick with; start deviv first\n");
 }
@@ -119,8 +119,7 @@ TEST_F(WlrootsPick, EndDuringAPickLeavesNoOverlay) {
     ASSERT_NO_FATAL_FAILURE(expect_exit_with_status_zero());
     ASSERT_TRUE(sway_command("[title=\"deviv test pattern\"] focus"));
     ASSERT_NO_FATAL_FAILURE(type_key("x"));
-    EXPECT_TRUE(wait_until([&] { return keys() > keys_before; }))
-        << "the native window in front never got the key";
+    EXPECT_TRUE(wait_until([&] { return keys() > keys_before; })) << "the native window in front never got the key";
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ uint32_t now_ms() {
     return static_cast<uint32_t>(t.tv_sec * 1000 + t.tv_nsec / 1000000);
 }
 
-void ignore_geometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, int32_t) {}
+void ignore_geometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
+                     int32_t) {}
 void mode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
     if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
     static_cast<Output*>(data)->device_width = width;
@@ -195,8 +196,8 @@ int main(int argc, char** argv) {
     for (Output* output : client.outputs) {
         output->xdg = zxdg_output_manager_v1_get_xdg_output(client.xdg_outputs, output->output);
         zxdg_output_v1_add_listener(output->xdg, &kXdgOutput, output);
-        output->pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer_with_output(
-            client.manager, nullptr, output->output);
+        output->pointer =
+            zwlr_virtual_pointer_manager_v1_create_virtual_pointer_with_output(client.manager, nullptr, output->output);
     }
     wl_display_roundtrip(client.display);
 

@@ -49,8 +49,8 @@ bool WlrootsPicker::sway_command(const std::string& command) const {
 }
 
 int WlrootsPicker::ask_running_picker(const std::string& option) const {
-    return run_command({"env", "DBUS_SESSION_BUS_ADDRESS=" + session().value("DBUS_SESSION_BUS_ADDRESS"),
-                        DEVIV_PROGRAM, option},
+    return run_command({"env", "DBUS_SESSION_BUS_ADDRESS=" + session().value("DBUS_SESSION_BUS_ADDRESS"), DEVIV_PROGRAM,
+                        option},
                        desktop_->name(), 10s)
         .exit_status;
 }

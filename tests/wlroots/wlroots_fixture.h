@@ -12,18 +12,14 @@
 #include <vector>
 
 #include "companion_checks.h"
-#include "test_pattern.h"
 #include "wayland_desktop.h"
+#include "wayland_fixture.h"
 #include "wayland_session.h"
 
 namespace wlroots_test {
 
 using namespace x11test;
-
-inline Rgb pattern_colour(Point p, bool redrawn = false) {
-    const uint32_t rgb = wayland_pattern::rgb_at(p.x, p.y, redrawn);
-    return {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)};
-}
+using wayland_test::pattern_colour;
 
 class WlrootsPicker : public Picker {
 protected:

@@ -20,10 +20,9 @@ constexpr int kAnswerMs = 2000;
 bool cast_tells_pointer() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface()->isServiceRegistered(QString::fromLatin1(kPortal)).value()) return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kPortal),
-                                                       QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                       QStringLiteral("GetAll"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QString::fromLatin1(kPortal), QStringLiteral("/org/freedesktop/portal/desktop"),
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
     call << QStringLiteral("org.freedesktop.portal.ScreenCast");
     const QDBusReply<QVariantMap> reply = bus.call(call, QDBus::Block, kAnswerMs);
     if (!reply.isValid()) return false;

@@ -40,8 +40,8 @@ void CopyService::Pick(const QDBusMessage& message) {
     if (!m_refusal.isEmpty())
         reply = message.createErrorReply(QDBusError::Failed, m_refusal);
     else if (!m_pick())
-        reply = message.createErrorReply(QDBusError::NotSupported,
-                                         QStringLiteral("on this desktop the readouts follow the pointer without a pick"));
+        reply = message.createErrorReply(
+            QDBusError::NotSupported, QStringLiteral("on this desktop the readouts follow the pointer without a pick"));
     QDBusConnection::sessionBus().send(reply);
 }
 

@@ -8,7 +8,7 @@ namespace wlroots {
 std::vector<uint32_t> crosshair_pixels() {
     constexpr uint32_t kClear = 0, kBlack = 0xFF000000, kWhite = 0xFFFFFFFF;
     std::vector<uint32_t> pixels;
-    pixels.reserve(kCrosshairSize * kCrosshairSize);
+    pixels.reserve(static_cast<std::size_t>(kCrosshairSize) * kCrosshairSize);
     for (int32_t y = 0; y < kCrosshairSize; ++y) {
         for (int32_t x = 0; x < kCrosshairSize; ++x) {
             const int32_t across = std::abs(x - kCrosshairHotSpot), down = std::abs(y - kCrosshairHotSpot);

@@ -12,7 +12,7 @@ void ignore_geometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int3
 void ignore_scale(void*, wl_output*, int32_t) {}
 void ignore_text(void*, wl_output*, const char*) {}
 void ignore_xdg_done(void*, zxdg_output_v1*) {}
-void ignore_description(void*, zxdg_output_v1*, const char*) {}
+void ignore_text_of(void*, zxdg_output_v1*, const char*) {}
 
 }  // namespace
 
@@ -21,10 +21,9 @@ Output::Output(uint32_t global, wl_output* output, zxdg_output_manager_v1* manag
       m_output(output),
       m_xdg_output(zxdg_output_manager_v1_get_xdg_output(manager, output)),
       m_changed(std::move(changed)) {
-    static const wl_output_listener kOutput{ignore_geometry, on_mode, on_done, ignore_scale, ignore_text,
-                                            ignore_text};
-    static const zxdg_output_v1_listener kXdgOutput{on_position, on_size, ignore_xdg_done, on_name,
-                                                    ignore_description};
+    static const wl_output_listener kOutput{ignore_geometry, on_mode, on_done, ignore_scale, ignore_text, ignore_text};
+    static const zxdg_output_v1_listener kXdgOutput{on_position, on_size, ignore_xdg_done, ignore_text_of,
+                                                    ignore_text_of};
     wl_output_add_listener(m_output, &kOutput, this);
     zxdg_output_v1_add_listener(m_xdg_output, &kXdgOutput, this);
 }
@@ -61,7 +60,5 @@ void Output::on_size(void* data, zxdg_output_v1*, int32_t width, int32_t height)
     self->m_place.width = width;
     self->m_place.height = height;
 }
-
-void Output::on_name(void* data, zxdg_output_v1*, const char* name) { static_cast<Output*>(data)->m_place.name = name; }
 
 }  // namespace wlroots

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 
 struct wl_output;
 struct zxdg_output_v1;
@@ -14,7 +13,6 @@ struct zxdg_output_manager_v1;
 namespace wlroots {
 
 struct OutputPlace {
-    std::string name;  // the connector, HEADLESS-1, DP-2 ...
     int32_t x = 0, y = 0, width = 0, height = 0;  // in the layout
     int32_t device_width = 0, device_height = 0;
 };
@@ -39,7 +37,6 @@ private:
     static void on_done(void* data, wl_output*);
     static void on_position(void* data, zxdg_output_v1*, int32_t x, int32_t y);
     static void on_size(void* data, zxdg_output_v1*, int32_t width, int32_t height);
-    static void on_name(void* data, zxdg_output_v1*, const char* name);
 
     uint32_t m_global;
     wl_output* m_output;

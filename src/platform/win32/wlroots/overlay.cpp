@@ -25,8 +25,7 @@ Overlay::Overlay(Globals& globals, Output& output, wl_buffer* clear)
     zwlr_layer_surface_v1_set_exclusive_zone(m_layer, -1);
     // Space and Escape during a pick, whatever window had the keyboard;
     // given back when the overlay goes.
-    zwlr_layer_surface_v1_set_keyboard_interactivity(m_layer,
-                                                     ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(m_layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
     wl_surface_commit(m_surface);
 }
 
@@ -36,8 +35,7 @@ Overlay::~Overlay() {
     wl_surface_destroy(m_surface);
 }
 
-void Overlay::on_configure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width,
-                           uint32_t height) {
+void Overlay::on_configure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width, uint32_t height) {
     auto* self = static_cast<Overlay*>(data);
     zwlr_layer_surface_v1_ack_configure(layer, serial);
     if (width == 0 || height == 0) return;
@@ -47,6 +45,7 @@ void Overlay::on_configure(void* data, zwlr_layer_surface_v1* layer, uint32_t se
     wl_surface_commit(self->m_surface);
 }
 
-void Overlay::on_closed(void* data, zwlr_layer_surface_v1*) { static_cast<Overlay*>(data)->m_closed = true; }
+// Closed with its output, whose going ends the overlay too (Globals::when_output_goes).
+void Overlay::on_closed(void*, zwlr_layer_surface_v1*) {}
 
 }  // namespace wlroots

@@ -26,19 +26,16 @@ public:
 
     Output& output() const { return m_output; }
     wl_surface* surface() const { return m_surface; }
-    // The compositor ended it (its output went).
-    bool closed() const { return m_closed; }
 
 private:
     static void on_configure(void* data, zwlr_layer_surface_v1*, uint32_t serial, uint32_t width, uint32_t height);
-    static void on_closed(void* data, zwlr_layer_surface_v1*);
+    static void on_closed(void*, zwlr_layer_surface_v1*);
 
     Output& m_output;
     wl_buffer* m_clear;
     wl_surface* m_surface;
     wp_viewport* m_viewport;
     zwlr_layer_surface_v1* m_layer;
-    bool m_closed = false;
 };
 
 }  // namespace wlroots

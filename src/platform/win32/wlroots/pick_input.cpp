@@ -22,7 +22,7 @@ struct PickInput::Listeners {
     static void enter(void* data, wl_pointer* pointer, uint32_t serial, wl_surface* surface, wl_fixed_t x,
                       wl_fixed_t y) {
         static_cast<PickInput*>(data)->pointer_entered(pointer, serial, surface, wl_fixed_to_double(x),
-                                                        wl_fixed_to_double(y));
+                                                       wl_fixed_to_double(y));
     }
     static void leave(void* data, wl_pointer*, uint32_t, wl_surface*) { static_cast<PickInput*>(data)->m_on = nullptr; }
     static void motion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
@@ -66,8 +66,8 @@ PickInput::PickInput(Globals& globals, Hooks hooks)
       m_seat(globals.bind_seat()),
       m_cursor(wl_compositor_create_surface(globals.compositor())),
       m_xkb(xkb_context_new(XKB_CONTEXT_NO_FLAGS)) {
-    m_crosshair = ShmBuffer::make(globals.shm(), kCrosshairSize, kCrosshairSize, 4 * kCrosshairSize,
-                                  WL_SHM_FORMAT_ARGB8888);
+    m_crosshair =
+        ShmBuffer::make(globals.shm(), kCrosshairSize, kCrosshairSize, 4 * kCrosshairSize, WL_SHM_FORMAT_ARGB8888);
     if (m_crosshair) {
         const std::vector<uint32_t> pixels = crosshair_pixels();
         std::memcpy(m_crosshair->pixels(), pixels.data(), pixels.size() * sizeof(uint32_t));
@@ -148,7 +148,8 @@ void PickInput::take_keymap(uint32_t format, int32_t fd, uint32_t size) {
     if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) {
         void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
         if (text != MAP_FAILED) {
-            xkb_keymap* keymap = xkb_keymap_new_from_buffer(m_xkb, static_cast<const char*>(text), strnlen(static_cast<const char*>(text), size),
+            xkb_keymap* keymap = xkb_keymap_new_from_buffer(m_xkb, static_cast<const char*>(text),
+                                                            strnlen(static_cast<const char*>(text), size),
                                                             XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
             munmap(text, size);
             if (keymap) {

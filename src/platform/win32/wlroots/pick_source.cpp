@@ -128,7 +128,8 @@ void PickSource::start() {
 
 void PickSource::cover(Output& output) {
     m_captures.push_back(std::make_unique<Capture>(
-        *m_globals, output, [this](const Capture& capture, const portal::Redrawn& redrawn) { arrived(capture, redrawn); }));
+        *m_globals, output,
+        [this](const Capture& capture, const portal::Redrawn& redrawn) { arrived(capture, redrawn); }));
     m_overlays.push_back(std::make_unique<Overlay>(*m_globals, output, m_clear->buffer()));
 }
 
@@ -146,8 +147,9 @@ void PickSource::end() {
 void PickSource::lay_overlays() {
     if (!picking()) return;
     for (const std::unique_ptr<Output>& output : m_globals->outputs()) {
-        const bool covered = std::any_of(m_overlays.begin(), m_overlays.end(),
-                                         [&](const std::unique_ptr<Overlay>& o) { return &o->output() == output.get(); });
+        const bool covered = std::any_of(m_overlays.begin(), m_overlays.end(), [&](const std::unique_ptr<Overlay>& o) {
+            return &o->output() == output.get();
+        });
         if (!covered && output->known()) cover(*output);
     }
 }

@@ -21,10 +21,13 @@ struct Channels {
 std::optional<Channels> channels_of(uint32_t format) {
     switch (format) {
         case WL_SHM_FORMAT_XRGB8888:
-        case WL_SHM_FORMAT_ARGB8888: return Channels{2, 1, 0};
+        case WL_SHM_FORMAT_ARGB8888:
+            return Channels{2, 1, 0};
         case WL_SHM_FORMAT_XBGR8888:
-        case WL_SHM_FORMAT_ABGR8888: return Channels{0, 1, 2};
-        default: return std::nullopt;
+        case WL_SHM_FORMAT_ABGR8888:
+            return Channels{0, 1, 2};
+        default:
+            return std::nullopt;
     }
 }
 
@@ -42,11 +45,10 @@ struct Capture::Listeners {
         static_cast<Capture*>(data)->ready();
     }
     static void failed(void* data, zwlr_screencopy_frame_v1*) { static_cast<Capture*>(data)->failed(); }
-    static void damage(void* data, zwlr_screencopy_frame_v1*, uint32_t x, uint32_t y, uint32_t width,
-                       uint32_t height) {
-        static_cast<Capture*>(data)->m_redrawn.regions.push_back(
-            {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(width),
-             static_cast<int32_t>(height)});
+    static void damage(void* data, zwlr_screencopy_frame_v1*, uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
+        static_cast<Capture*>(data)->m_redrawn.regions.push_back({static_cast<int32_t>(x), static_cast<int32_t>(y),
+                                                                  static_cast<int32_t>(width),
+                                                                  static_cast<int32_t>(height)});
     }
     static void dmabuf(void*, zwlr_screencopy_frame_v1*, uint32_t, uint32_t, uint32_t) {}
     static void buffer_done(void* data, zwlr_screencopy_frame_v1*) { static_cast<Capture*>(data)->copy(); }
@@ -67,8 +69,8 @@ void Capture::stop() {
 }
 
 void Capture::ask() {
-    static const zwlr_screencopy_frame_v1_listener kFrame{Listeners::buffer, Listeners::flags,  Listeners::ready,
-                                                          Listeners::failed, Listeners::damage, Listeners::dmabuf,
+    static const zwlr_screencopy_frame_v1_listener kFrame{Listeners::buffer,     Listeners::flags,  Listeners::ready,
+                                                          Listeners::failed,     Listeners::damage, Listeners::dmabuf,
                                                           Listeners::buffer_done};
     m_wanted = {};
     m_redrawn = {};
@@ -89,7 +91,8 @@ void Capture::copy() {
     }
     const bool fits = m_back && m_back->format() == m_wanted.format && m_back->width() == m_wanted.width &&
                       m_back->height() == m_wanted.height && m_back->stride() == m_wanted.stride;
-    if (!fits) m_back = ShmBuffer::make(m_globals.shm(), m_wanted.width, m_wanted.height, m_wanted.stride, m_wanted.format);
+    if (!fits)
+        m_back = ShmBuffer::make(m_globals.shm(), m_wanted.width, m_wanted.height, m_wanted.stride, m_wanted.format);
     if (!m_back) {
         failed();
         return;
@@ -106,8 +109,8 @@ void Capture::ready() {
     const int32_t stride = m_front->stride();
     const uint8_t* top = m_front->pixels();
     if (m_y_inverted) top += static_cast<std::ptrdiff_t>(stride) * (m_front->height() - 1);
-    m_picture = {m_front->width(), m_front->height(), m_y_inverted ? -stride : stride, top,
-                 channels.red,     channels.green,    channels.blue};
+    m_picture = {m_front->width(), m_front->height(), m_y_inverted ? -stride : stride, top, channels.red,
+                 channels.green,   channels.blue};
     portal::Redrawn redrawn = std::exchange(m_redrawn, {});
     // Damage is told in the buffer's rows, which run bottom up when inverted.
     if (m_y_inverted)

@@ -13,8 +13,7 @@ namespace wlroots {
 class ShmBuffer {
 public:
     // Nothing when the memory cannot be had.
-    static std::unique_ptr<ShmBuffer> make(wl_shm* shm, int32_t width, int32_t height, int32_t stride,
-                                           uint32_t format);
+    static std::unique_ptr<ShmBuffer> make(wl_shm* shm, int32_t width, int32_t height, int32_t stride, uint32_t format);
     ~ShmBuffer();
     ShmBuffer(const ShmBuffer&) = delete;
     ShmBuffer& operator=(const ShmBuffer&) = delete;

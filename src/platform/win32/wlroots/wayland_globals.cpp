@@ -68,8 +68,8 @@ void Globals::on_global(void* data, wl_registry* registry, uint32_t name, const 
     } else if (is(wl_seat_interface) && !self->m_seat && version >= kSeat) {
         self->m_seat = name;
     } else if (is(zwlr_layer_shell_v1_interface) && version >= kLayerShell) {
-        self->m_layer_shell = bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version,
-                                                        kLayerShell);
+        self->m_layer_shell =
+            bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, kLayerShell);
     } else if (is(zwlr_screencopy_manager_v1_interface) && version >= kScreencopy) {
         self->m_screencopy = bind<zwlr_screencopy_manager_v1>(registry, name, &zwlr_screencopy_manager_v1_interface,
                                                               version, kScreencopy);
