@@ -3,6 +3,7 @@
 #include "wlroots_fixture.h"
 
 #include <functional>
+#include <thread>
 
 #include "commands.h"
 
@@ -46,6 +47,20 @@ TEST_F(WlrootsPick, ShowsARedrawUnderAStillPointer) {
         << "the swatch did not take the redrawn block's colour; it shows " << describe(swatch());
     ASSERT_NO_FATAL_FAILURE(type_key("space"));
     expect_clipboard(hex_of(pattern_colour(at, true)));
+}
+
+// With the pointer still over a still screen the pick asks for nothing: no
+// picture comes (screencopy with damage) and no tick runs, so the program
+// rests; a move afterwards is followed at once.
+TEST_F(WlrootsPick, RestsOverAStillScreen) {
+    ASSERT_NO_FATAL_FAILURE(hover({245, 65}));
+    const pid_t pid = program_->pid();
+    EXPECT_TRUE(wait_until([&] {
+        const long before = wayland_test::voluntary_switches(pid);
+        std::this_thread::sleep_for(300ms);
+        return wayland_test::voluntary_switches(pid) == before;
+    })) << "the program never rests with the pointer still over a still screen";
+    ASSERT_NO_FATAL_FAILURE(hover({301, 201}));
 }
 
 // How a pick ends, as the pointer driver or wtype does it, and whether it copies.
