@@ -60,6 +60,8 @@ wayland_socket() { find "$state/runtime" -maxdepth 1 -name 'wayland-*' -type s |
 sway_socket() { find "$state/runtime" -maxdepth 1 -name 'sway-ipc.*.sock' -type s | head -n 1; }
 has_sway_socket() { [ -n "$(sway_socket)" ]; }
 has_wayland_socket() { [ -n "$(wayland_socket)" ]; }
+xwayland_failed() { grep -q 'Failed to start Xwayland' "$state/sway.log"; }
+display_or_failure() { display_known || xwayland_failed; }
 display_known() { grep -q '^:[0-9]' "$state/runtime/display" 2>/dev/null; }
 outputs_are() {  # the outputs' layout rectangles, as sway tells them
     [ "$(swaymsg -t get_outputs -r | grep -c '"scale": '"$1")" -ge 1 ] &&
@@ -72,7 +74,7 @@ case $action in
         [ -x "$pattern_client" ] && [ -x "$pointer_client" ] || usage
         mkdir -p "$state"
         stop_session  # leftovers of an interrupted run
-        rm -rf "$state/runtime" "$state/home"
+        rm -rf "${state:?}/runtime" "${state:?}/home"
         rm -f "$state"/*.log "$state"/*.address "$state"/*.pid "$state"/*.conf "$state/pointer.sock"
         mkdir -p "$state/home"
         mkdir -m 0700 "$state/runtime"
@@ -104,10 +106,12 @@ case $action in
         SWAYSOCK=$(sway_socket)
         export WAYLAND_DISPLAY SWAYSOCK
         # Its Xwayland lets in its own user alone, and starts when first asked.
-        # shellcheck disable=SC2016 # expanded by sway's shell
         swaymsg -q -- exec "sh -c 'echo \$DISPLAY > \$XDG_RUNTIME_DIR/display && xhost +si:localuser:root'" ||
             fail "sway takes no commands"
-        wait_for 100 display_known || fail "sway said no X display"
+        wait_for 100 display_or_failure || fail "sway said no X display"
+        # wlroots looks for a free display among :0 to :32 only.
+        ! xwayland_failed || fail "sway's Xwayland did not start: no free display among :0 to :32?"
+        display_known || fail "sway said no X display"
         display=$(cat "$state/runtime/display")
         wait_for 200 root_let_in || fail "sway's Xwayland does not let root in"
         # sway ends its Xwayland itself; remembered in case it cannot.
