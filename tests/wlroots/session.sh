@@ -18,7 +18,8 @@
 #   pointer.sock       the pointer driver, one client at a time
 #   pattern.log        the native client's output
 #   pids               what it started; stop ends exactly those processes
-# HOME and XDG_RUNTIME_DIR lie in STATE_DIR too.
+# HOME and XDG_RUNTIME_DIR lie in STATE_DIR too, which must not lie in /tmp:
+# sway sees a /tmp of its own (below).
 set -eu
 
 usage() {
@@ -72,6 +73,7 @@ root_let_in() { DISPLAY=$(cat "$state/runtime/display") xprop -root >/dev/null 2
 case $action in
     start)
         [ -x "$pattern_client" ] && [ -x "$pointer_client" ] || usage
+        case $state in /tmp/*) usage ;; esac
         mkdir -p "$state"
         stop_session  # leftovers of an interrupted run
         rm -rf "${state:?}/runtime" "${state:?}/home"
@@ -79,13 +81,6 @@ case $action in
         mkdir -p "$state/home"
         mkdir -m 0700 "$state/runtime"
         chown "$unprivileged:$unprivileged" "$state/runtime"
-
-        # Xwayland's socket folder, as a booted system has it.
-        if [ ! -d /tmp/.X11-unix ]; then
-            mkdir -m 1777 /tmp/.X11-unix
-        elif [ -z "$(find /tmp/.X11-unix -maxdepth 0 -perm -1777)" ]; then
-            chmod 1777 /tmp/.X11-unix 2>/dev/null || fail "/tmp/.X11-unix is not world-writable (mode 1777)"
-        fi
 
         unset DISPLAY WAYLAND_DISPLAY XAUTHORITY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE SWAYSOCK
         export HOME="$state/home"
@@ -97,7 +92,15 @@ case $action in
         export DBUS_SESSION_BUS_ADDRESS
 
         cp "$here/sway.conf" "$state/sway.conf"
-        start sway sway.log setpriv --reuid=$unprivileged --regid=$unprivileged --clear-groups \
+        # wlroots gives its Xwayland the first display among :0 to :32 with
+        # neither a lock file nor a socket, and cannot take over a stale lock
+        # that root left. So sway sees a /tmp of its own: the lock files there
+        # are its own, and its clients reach the server by its abstract socket,
+        # which no other server's shares.
+        # shellcheck disable=SC2016 # expanded by the inner shell
+        start sway sway.log unshare --mount --propagation private sh -c \
+            'mount -t tmpfs -o mode=1777 tmpfs /tmp && mkdir -m 1777 /tmp/.X11-unix && exec "$@"' sh \
+            setpriv --reuid=$unprivileged --regid=$unprivileged --clear-groups \
             env WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 HOME="$HOME" \
             XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" sway -c "$state/sway.conf"
         wait_for 200 has_sway_socket || fail "sway did not start"
@@ -109,8 +112,7 @@ case $action in
         swaymsg -q -- exec "sh -c 'echo \$DISPLAY > \$XDG_RUNTIME_DIR/display && xhost +si:localuser:root'" ||
             fail "sway takes no commands"
         wait_for 100 display_or_failure || fail "sway said no X display"
-        # wlroots looks for a free display among :0 to :32 only.
-        ! xwayland_failed || fail "sway's Xwayland did not start: no free display among :0 to :32?"
+        ! xwayland_failed || fail "sway's Xwayland did not start"
         display_known || fail "sway said no X display"
         display=$(cat "$state/runtime/display")
         wait_for 200 root_let_in || fail "sway's Xwayland does not let root in"
