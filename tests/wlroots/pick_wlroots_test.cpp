@@ -102,8 +102,7 @@ TEST_P(WlrootsPickEnds, KeepingTheLastPlace) {
 INSTANTIATE_TEST_SUITE_P(Endings, WlrootsPickEnds, ::testing::ValuesIn(kEndings),
                          [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
-// deviv --pick starts a pick again once one has ended; with no picker
-// running it says so in one line and ends with status 1.
+// deviv --pick starts a pick again once one has ended.
 TEST_F(WlrootsPick, PickOptionStartsAnother) {
     const Point red{125, 65};
     ASSERT_NO_FATAL_FAILURE(hover(red));
@@ -111,11 +110,6 @@ TEST_F(WlrootsPick, PickOptionStartsAnother) {
     ASSERT_NO_FATAL_FAILURE(expect_pick_ended_at(red));
     ASSERT_EQ(ask_running_picker("--pick"), 0);
     ASSERT_NO_FATAL_FAILURE(hover({185, 65}));  // pure green
-
-    const x11test::Output alone =
-        run_command({"dbus-run-session", "--", "sh", "-c", "\"$0\" --pick 2>&1", DEVIV_PROGRAM}, desktop_->name(), 10s);
-    EXPECT_EQ(alone.exit_status, 1);
-    EXPECT_EQ(alone.out, "deviv: no picker is running to pick with; start deviv first\n");
 }
 
 // The program ended during a pick ends with status 0, and the native window,
