@@ -38,9 +38,9 @@ TEST(WlrootsDevicePixel, NamesEveryPixelOfAScaledOutput) {
     for (int32_t pixel = 0; pixel < 1920; ++pixel) EXPECT_EQ(device_pixel((pixel + 0.5) / 2, 1920, 960), pixel);
 }
 
-// The pixel under the hot spot and its neighbours within two are clear, so a
-// cursor painted into the screen's pixels leaves them to be read; the arms
-// are opaque around that.
+// The pixels the magnifier shows around the hot spot, five to either side
+// and two above and below, are clear, so a cursor painted into the screen's
+// pixels leaves them to be read; the arms are opaque around that.
 TEST(WlrootsCrosshair, LeavesTheHotSpotAndItsNeighboursClear) {
     const std::vector<uint32_t> pixels = crosshair_pixels();
     ASSERT_EQ(pixels.size(), static_cast<std::size_t>(kCrosshairSize) * kCrosshairSize);
@@ -48,10 +48,10 @@ TEST(WlrootsCrosshair, LeavesTheHotSpotAndItsNeighboursClear) {
         for (int32_t x = 0; x < kCrosshairSize; ++x) {
             const uint32_t alpha =
                 pixels[static_cast<std::size_t>(y) * kCrosshairSize + static_cast<std::size_t>(x)] >> 24;
-            const bool near = std::abs(x - kCrosshairHotSpot) <= 2 && std::abs(y - kCrosshairHotSpot) <= 2;
-            if (near) {
+            const int32_t across = std::abs(x - kCrosshairHotSpot), down = std::abs(y - kCrosshairHotSpot);
+            if (across <= 5 && down <= 2) {
                 EXPECT_EQ(alpha, 0u) << "at " << x << "," << y;
-            } else if (x == kCrosshairHotSpot || y == kCrosshairHotSpot) {
+            } else if ((across == 0 || down == 0) && (across > kCrosshairClear || down > kCrosshairClear)) {
                 EXPECT_EQ(alpha, 0xFFu) << "at " << x << "," << y;
             }
         }

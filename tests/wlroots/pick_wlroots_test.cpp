@@ -49,6 +49,18 @@ TEST_F(WlrootsPick, ShowsARedrawUnderAStillPointer) {
     expect_clipboard(hex_of(pattern_colour(at, true)));
 }
 
+// The magnifier follows the pick pixel for pixel, within the native window's
+// picture and across the output's edges, where the screen ends in black.
+TEST_F(WlrootsPick, MagnifierShowsTheScreenPixelForPixel) {
+    ASSERT_NO_FATAL_FAILURE(hover({65, 65}));
+    const ::Window magnifier = open_magnifier();
+    ASSERT_NE(magnifier, 0u);
+    for (const Point& pointer : {Point{200, 600}, Point{62, 88}, Point{0, 600}, Point{700, 0}, Point{1023, 767}}) {
+        SCOPED_TRACE("pointer at " + print(pointer));
+        expect_magnifier_shows(magnifier, pointer, [](int x, int y) { return pattern_colour({x, y}); });
+    }
+}
+
 // With the pointer still over a still screen the pick asks for nothing: no
 // picture comes (screencopy with damage) and no tick runs, so the program
 // rests; a move afterwards is followed at once.

@@ -4,6 +4,8 @@
 
 #include "commands.h"
 
+#include <X11/extensions/XTest.h>
+
 namespace wlroots_test {
 
 std::unique_ptr<Desktop> WlrootsPicker::make_desktop() const {
@@ -14,8 +16,9 @@ std::unique_ptr<Desktop> WlrootsPicker::make_desktop() const {
 
 std::vector<std::string> WlrootsPicker::program_environment() const { return session().environment(); }
 
+// Not Companions' own: sway frames no X11 window, nor says it does.
 void WlrootsPicker::SetUp() {
-    Picker::SetUp();
+    PickerFixture::SetUp();
     if (HasFatalFailure()) return;
     // Its windows may lie under the native window: read as they draw themselves.
     wayland().read_from({window_});
@@ -23,7 +26,7 @@ void WlrootsPicker::SetUp() {
 
 void WlrootsPicker::TearDown() {
     save_picker_window();
-    Picker::TearDown();
+    PickerFixture::TearDown();
 }
 
 void WlrootsPicker::hover(Point p) {
@@ -53,6 +56,24 @@ int WlrootsPicker::ask_running_picker(const std::string& option) const {
                         option},
                        desktop_->name(), 10s)
         .exit_status;
+}
+
+::Window WlrootsPicker::open_magnifier() {
+    const Point strip = on_root(kStripLabel);
+    ::Display* display = desktop_->display();
+    XTestFakeMotionEvent(display, DefaultScreen(display), strip.x, strip.y, CurrentTime);
+    XTestFakeButtonEvent(display, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(display, Button1, False, CurrentTime);
+    XSync(display, False);
+    ::Window magnifier = 0;
+    EXPECT_TRUE(wait_until([&] {
+        magnifier = desktop_->find_client(kMagnifier.caption);
+        return magnifier && desktop_->map_state(magnifier) == IsViewable;
+    })) << "no viewable magnifier after a click on the strip";
+    // Read before the picker: sway centres every floating window, so the
+    // magnifier stands over the picker there.
+    wayland().read_from({magnifier, window_});
+    return magnifier;
 }
 
 // The pointer moved onto another colour while the readouts keep the place

@@ -21,7 +21,7 @@ namespace wlroots_test {
 using namespace x11test;
 using wayland_test::pattern_colour;
 
-class WlrootsPicker : public Picker {
+class WlrootsPicker : public Companions {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -40,6 +40,10 @@ protected:
     bool sway_command(const std::string& command) const;
     // deviv --pick, or --copy, beside the running program: its exit status.
     int ask_running_picker(const std::string& option) const;
+    // Opens the magnifier with a click on the strip given to Xwayland alone
+    // (XTest): the compositor's pointer, during a pick, reaches only the
+    // overlay. The magnifier's window, read as it draws itself from then on.
+    ::Window open_magnifier();
     // The pick ended with the pointer at `last`: the readouts stay there.
     void expect_pick_ended_at(Point last);
 };
