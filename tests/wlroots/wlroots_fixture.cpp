@@ -16,9 +16,10 @@ std::unique_ptr<Desktop> WlrootsPicker::make_desktop() const {
 
 std::vector<std::string> WlrootsPicker::program_environment() const { return session().environment(); }
 
-// Not Companions' own: sway frames no X11 window, nor says it does.
+// Not Companions' own, which waits for the window manager's frame: sway
+// frames no X11 window, nor says it does (_NET_FRAME_EXTENTS).
 void WlrootsPicker::SetUp() {
-    PickerFixture::SetUp();
+    PickerFixture::SetUp();  // NOLINT(bugprone-parent-virtual-call)
     if (HasFatalFailure()) return;
     // Its windows may lie under the native window: read as they draw themselves.
     wayland().read_from({window_});
@@ -26,7 +27,7 @@ void WlrootsPicker::SetUp() {
 
 void WlrootsPicker::TearDown() {
     save_picker_window();
-    PickerFixture::TearDown();
+    Companions::TearDown();
 }
 
 void WlrootsPicker::hover(Point p) {
