@@ -29,6 +29,10 @@ packages=(
   # the Qt Wayland platform it needs (not pulled in), KWin's fake input
   # protocol for the tests' pointer and keys
   kwin-wayland xdg-desktop-portal-kde qtwayland5 plasma-wayland-protocols
+  # wlroots: the protocol files (Debian 12 ships wlroots' only in this
+  # package of Rust sources), keymaps, and for its tests a headless sway with its
+  # Xwayland, keys typed by wtype, screenshots by grim
+  librust-wayland-protocols-dev libxkbcommon-dev sway wtype grim
   # packaging: icons rendered from the SVG, the Debian package and its checks
   librsvg2-bin dpkg-dev lintian desktop-file-utils appstream file
   # lint: clang-tidy and run-clang-tidy (the sanitizers' runtimes come with g++)

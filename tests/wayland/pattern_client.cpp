@@ -246,6 +246,10 @@ void seat_capabilities(void* data, wl_seat* seat, uint32_t capabilities) {
     if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) && !client->keyboard) {
         client->keyboard = wl_seat_get_keyboard(seat);
         wl_keyboard_add_listener(client->keyboard, &kKeyboardListener, client);
+    } else if (!(capabilities & WL_SEAT_CAPABILITY_KEYBOARD) && client->keyboard) {
+        // A virtual keyboard's (wtype's) went; the next comes as a new one.
+        wl_keyboard_release(client->keyboard);
+        client->keyboard = nullptr;
     }
 }
 void seat_name(void*, wl_seat*, const char*) {}

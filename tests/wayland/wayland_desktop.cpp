@@ -87,7 +87,7 @@ void WaylandDesktop::click(Point p) const {
     click_here();
 }
 
-void WaylandDesktop::click_here() const { command("click"); }
+void WaylandDesktop::click_here(const std::string& button) const { command("click " + button); }
 
 bool WaylandDesktop::holds(::Window window, const Rect& r) const {
     XWindowAttributes attributes{};

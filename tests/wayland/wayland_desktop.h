@@ -41,8 +41,8 @@ public:
     void key(unsigned keycode, bool press) const override;
     void click(x11test::Point root_point) const override;
     // A click where the pointer was last sent, waiting for nothing: over a
-    // native window Xwayland never learns of the pointer.
-    void click_here() const;
+    // native window Xwayland never learns of the pointer. "left" or "right".
+    void click_here(const std::string& button = "left") const;
 
     // Viewable top-level clients whose WM_NAME is the caption, frames looked through.
     std::vector<::Window> viewable_clients(const std::string& caption) const;

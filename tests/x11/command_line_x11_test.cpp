@@ -112,6 +112,7 @@ TEST(Depth16CommandLine, InformationAndUnknownArgumentsAreAnsweredOnTheTerminalW
         {{"picture.png"}, 2, "", "deviv: unknown argument 'picture.png'\n" + usage},
         // Nobody owns the name on this test's own bus: no second picker is started.
         {{"--copy"}, 1, "", "deviv: no picker is running to copy from; start deviv first\n"},
+        {{"--pick"}, 1, "", "deviv: no picker is running to pick with; start deviv first\n"},
     };
     for (const Answer& answer : answers) {
         SCOPED_TRACE(answer.arguments[0]);

@@ -7,7 +7,8 @@
 
 namespace session {
 
-CopyService::CopyService(std::function<void()> asked) : m_asked(std::move(asked)) {
+CopyService::CopyService(std::function<void()> asked, std::function<bool()> pick)
+    : m_asked(std::move(asked)), m_pick(std::move(pick)) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;  // no session bus: Space alone copies
     m_registered = bus.registerObject(session_bus::kPath, this, QDBusConnection::ExportAllSlots);
@@ -31,6 +32,17 @@ void CopyService::Copy(const QDBusMessage& message) {
     }
     m_waiting.push_back(message);
     m_asked();
+}
+
+void CopyService::Pick(const QDBusMessage& message) {
+    message.setDelayedReply(true);
+    QDBusMessage reply = message.createReply();
+    if (!m_refusal.isEmpty())
+        reply = message.createErrorReply(QDBusError::Failed, m_refusal);
+    else if (!m_pick())
+        reply = message.createErrorReply(
+            QDBusError::NotSupported, QStringLiteral("on this desktop the readouts follow the pointer without a pick"));
+    QDBusConnection::sessionBus().send(reply);
 }
 
 bool CopyService::take_press() {

@@ -4,6 +4,10 @@
 // `deviv --copy`, bound to a key in the desktop's own settings, copies from
 // whatever application is in front, on Wayland too.
 //
+// Its Pick method starts a pick where the screen is read through one (a
+// wlroots desktop: `deviv --pick`, bound to a key there), and fails where
+// the readouts follow the pointer without one.
+//
 // Several pickers in one session queue for the name: the first has it, and
 // when it ends the next takes it.
 #pragma once
@@ -25,8 +29,9 @@ class CopyService : public QObject {
     Q_CLASSINFO("D-Bus Interface", "io.github.deviv.deviv")
 
 public:
-    // `asked` runs for each call: the program is to tick now.
-    explicit CopyService(std::function<void()> asked);
+    // `asked` runs for each Copy: the program is to tick now. `pick` runs
+    // for each Pick, false where there is no pick to start.
+    CopyService(std::function<void()> asked, std::function<bool()> pick);
     ~CopyService() override;
 
     // Whether a call waits for a copy; taking it answers every waiting call
@@ -38,9 +43,11 @@ public:
 
 public slots:
     void Copy(const QDBusMessage& message);
+    void Pick(const QDBusMessage& message);
 
 private:
     std::function<void()> m_asked;
+    std::function<bool()> m_pick;
     std::vector<QDBusMessage> m_waiting;
     QString m_refusal;  // once refused
     bool m_registered = false;

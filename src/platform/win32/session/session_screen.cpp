@@ -5,6 +5,21 @@
 
 #include "platform/win32/session/session_screen.h"
 
+#include "platform/win32/session/cast_cursor_offer.h"
+#ifdef DEVIV_WLROOTS
+#include "platform/win32/wlroots/pick_source.h"
+#else
+// This build has no pick: the pointer stays null.
+namespace wlroots {
+class PickSource : public win32::ScreenSource {
+public:
+    void start() {}
+    bool take_press() { return false; }
+    bool space_held() const { return false; }
+};
+}  // namespace wlroots
+#endif
+
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -35,6 +50,24 @@ Screen::Screen(x11::Connection& x, win32::EventLoop& loop, win32::ScreenListener
     });
     m_loop.watch(m_x.fd(), [this] { m_x.drain(); });
     if (!wayland_session()) return;
+#ifdef DEVIV_WLROOTS
+    m_pick = wlroots::PickSource::connect(
+        loop, wlroots::PickSource::Hooks{
+                  .primary = [this] { return win32::POINT{m_x.origin_x(), m_x.origin_y()}; },
+                  .changed = [&listener] { listener.changed(); },
+                  .lost =
+                      [&listener] {
+                          listener.tell("the Wayland compositor has closed deviv's connection; a pick can no "
+                                        "longer read the screen",
+                                        false);
+                      },
+              });
+    if (m_pick && cast_tells_pointer()) m_pick.reset();
+    if (m_pick) {
+        m_pick->start();
+        return;
+    }
+#endif
     m_cast = std::make_unique<portal::CastSource>(
         loop,
         portal::CastSource::Hooks{
@@ -67,12 +100,29 @@ Screen::Screen(x11::Connection& x, win32::EventLoop& loop, win32::ScreenListener
 
 Screen::~Screen() { m_loop.unwatch(m_x.fd()); }
 
-// Xwayland sees the pointer only over its own windows, the cast everywhere;
-// before the cast's first report and after its end, X11's word is taken.
-bool Screen::cursor(win32::POINT* point) { return (casting() && m_cast->cursor(point)) || m_root.cursor(point); }
+// Xwayland sees the pointer only over its own windows, the cast and the pick
+// everywhere; before their first report and after a cast's end, X11's word
+// is taken. After a pick its last place stands.
+bool Screen::cursor(win32::POINT* point) {
+    if (m_pick) return m_pick->cursor(point) || m_root.cursor(point);
+    return (casting() && m_cast->cursor(point)) || m_root.cursor(point);
+}
 
 // While the cast is asked for, and after it ended, its pixels are unreadable.
-win32::HDC Screen::context() { return casting() ? m_cast->context() : m_root.context(); }
+win32::HDC Screen::context() {
+    if (m_pick) return m_pick->context();
+    return casting() ? m_cast->context() : m_root.context();
+}
+
+bool Screen::pick() {
+    if (!m_pick) return false;
+    m_pick->start();
+    return true;
+}
+
+bool Screen::take_pick_press() { return m_pick && m_pick->take_press(); }
+
+bool Screen::pick_space_held() const { return m_pick && m_pick->space_held(); }
 
 Screen* screen() { return g_screen; }
 
@@ -93,10 +143,12 @@ bool start_screen(EventLoop& loop, ScreenListener& listener) {
         // Asked after the cast's dialog, never beside it.
         if (!session::g_copy_shortcut) session::g_copy_shortcut = new session::CopyShortcut(listener);
     });
-    session::g_copy_service = new session::CopyService([&listener] {
-        session::g_screen->copy_asked();
-        listener.changed();
-    });
+    session::g_copy_service = new session::CopyService(
+        [&listener] {
+            session::g_screen->copy_asked();
+            listener.changed();
+        },
+        [] { return session::g_screen->pick(); });
     return session::g_screen->tells_changes();
 }
 

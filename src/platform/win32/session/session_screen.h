@@ -1,6 +1,8 @@
-// The screen of this session, chosen once at start: the X11 root, or on a
-// Wayland session the desktop's screen cast, with the rules for while the
-// cast is being asked for, once it is refused, and once it has ended.
+// The screen of this session, chosen once at start: the X11 root; on a
+// wlroots desktop (layer-shell and screencopy, a screen cast that cannot
+// tell where the pointer is) a pick; on another Wayland session the
+// desktop's screen cast, with the rules for while the cast is being asked
+// for, once it is refused, and once it has ended.
 // Keys, windows and the topmost band stay on the X connection either way.
 #pragma once
 
@@ -13,6 +15,9 @@
 
 namespace portal {
 class CastSource;
+}
+namespace wlroots {
+class PickSource;
 }
 
 namespace session {
@@ -33,6 +38,12 @@ public:
     // X server has them at this moment, whatever was kept.
     void copy_asked() { m_root.forget(); }
 
+    // deviv --pick: false where the screen needs no pick.
+    bool pick();
+    // Space or a left click during a pick, once; and Space held there.
+    bool take_pick_press();
+    bool pick_space_held() const;
+
 private:
     // Asked for, running or ended; refused, X11 is read as on an X11 session.
     bool casting() const { return m_cast && !m_cast_refused; }
@@ -41,6 +52,7 @@ private:
     win32::EventLoop& m_loop;
     x11::RootSource m_root;
     std::unique_ptr<portal::CastSource> m_cast;  // on a Wayland session
+    std::unique_ptr<wlroots::PickSource> m_pick;  // or on a wlroots desktop
     bool m_cast_refused = false;
 };
 

@@ -39,17 +39,21 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int32_t, int32_t, int32_t, int32
 }
 
 // The key events were read by the event loop, between ticks. A copy asked
-// for from outside, and the desktop's shortcut for copying, are Space too.
+// for from outside, the desktop's shortcut for copying, and Space or a left
+// click during a pick are Space too.
 int16_t GetAsyncKeyState(int32_t virtual_key) {
     x11::Connection* x = x11::Connection::get();
     if (!x || virtual_key != VK_SPACE) return 0;
-    const bool pressed = x->take_space_press() | session::take_copy_request() | session::take_shortcut_press();
+    session::Screen* screen = session::screen();
+    const bool pressed = x->take_space_press() | session::take_copy_request() | session::take_shortcut_press() |
+                         (screen && screen->take_pick_press());
     return static_cast<int16_t>((space_held() ? 0x8000 : 0) | (pressed ? 1 : 0));
 }
 
 bool space_held() {
     x11::Connection* x = x11::Connection::get();
-    return x && (x->space_down() || session::shortcut_held());
+    session::Screen* screen = session::screen();
+    return x && (x->space_down() || session::shortcut_held() || (screen && screen->pick_space_held()));
 }
 
 }  // namespace win32

@@ -1,0 +1,89 @@
+#include "wlroots_fixture.h"
+
+#include <cstdlib>
+
+#include "commands.h"
+
+#include <X11/extensions/XTest.h>
+
+namespace wlroots_test {
+
+std::unique_ptr<Desktop> WlrootsPicker::make_desktop() const {
+    // sway's Xwayland lets root in by its local user name, without a cookie.
+    unsetenv("XAUTHORITY");
+    return std::make_unique<wayland_test::WaylandDesktop>(session().value("DISPLAY"), session().pointer_socket());
+}
+
+std::vector<std::string> WlrootsPicker::program_environment() const { return session().environment(); }
+
+// Not Companions' own, which waits for the window manager's frame: sway
+// frames no X11 window, nor says it does (_NET_FRAME_EXTENTS).
+void WlrootsPicker::SetUp() {
+    PickerFixture::SetUp();  // NOLINT(bugprone-parent-virtual-call)
+    if (HasFatalFailure()) return;
+    // Its windows may lie under the native window: read as they draw themselves.
+    wayland().read_from({window_});
+}
+
+void WlrootsPicker::TearDown() {
+    save_picker_window();
+    Companions::TearDown();
+}
+
+void WlrootsPicker::hover(Point p) {
+    const Rgb colour = pattern_colour(p);
+    desktop_->move_pointer(p);
+    ASSERT_TRUE(wait_until([&] { return swatch_shows(colour); }))
+        << "the swatch did not take " << colour << " from under the pointer at " << print(p) << "; it shows "
+        << describe(swatch()) << "; see " << artefact("deviv.log");
+}
+
+void WlrootsPicker::type_key(const std::string& name) const {
+    const x11test::Output typed =
+        run_command({"env", "WAYLAND_DISPLAY=" + session().value("WAYLAND_DISPLAY"),
+                     "XDG_RUNTIME_DIR=" + session().value("XDG_RUNTIME_DIR"), "wtype", "-k", name},
+                    desktop_->name(), 10s);
+    ASSERT_EQ(typed.exit_status, 0) << "wtype -k " << name << " failed";
+}
+
+bool WlrootsPicker::sway_command(const std::string& command) const {
+    return run_command({"env", "SWAYSOCK=" + session().value("SWAYSOCK"), "swaymsg", "-q", "--", command},
+                       desktop_->name(), 10s)
+               .exit_status == 0;
+}
+
+int WlrootsPicker::ask_running_picker(const std::string& option) const {
+    return run_command({"env", "DBUS_SESSION_BUS_ADDRESS=" + session().value("DBUS_SESSION_BUS_ADDRESS"), DEVIV_PROGRAM,
+                        option},
+                       desktop_->name(), 10s)
+        .exit_status;
+}
+
+::Window WlrootsPicker::open_magnifier() {
+    const Point strip = on_root(kStripLabel);
+    ::Display* display = desktop_->display();
+    XTestFakeMotionEvent(display, DefaultScreen(display), strip.x, strip.y, CurrentTime);
+    XTestFakeButtonEvent(display, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(display, Button1, False, CurrentTime);
+    XSync(display, False);
+    ::Window magnifier = 0;
+    EXPECT_TRUE(wait_until([&] {
+        magnifier = desktop_->find_client(kMagnifier.caption);
+        return magnifier && desktop_->map_state(magnifier) == IsViewable;
+    })) << "no viewable magnifier after a click on the strip";
+    // Read before the picker: sway centres every floating window, so the
+    // magnifier stands over the picker there.
+    wayland().read_from({magnifier, window_});
+    return magnifier;
+}
+
+// The pointer moved onto another colour while the readouts keep the place
+// where the pick ended: a copy asked from outside copies that place's colour.
+void WlrootsPicker::expect_pick_ended_at(Point last) {
+    const Point elsewhere{last.x + 200, last.y + 150};
+    desktop_->move_pointer(elsewhere);
+    ASSERT_EQ(ask_running_picker("--copy"), 0);
+    expect_clipboard(hex_of(pattern_colour(last)));
+}
+
+}  // namespace wlroots_test

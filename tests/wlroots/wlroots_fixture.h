@@ -1,0 +1,51 @@
+// The built program on the tier's sway: its windows on Xwayland, read from
+// their own contents; the pointer driven through the tests' virtual pointer,
+// keys typed by wtype; what lies under the pointer the pattern client's
+// picture.
+#pragma once
+
+// GoogleTest before Xlib, whose macros (None, Bool, ...) break its templates.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "companion_checks.h"
+#include "wayland_desktop.h"
+#include "wayland_fixture.h"
+#include "wayland_session.h"
+
+namespace wlroots_test {
+
+using namespace x11test;
+using wayland_test::pattern_colour;
+
+class WlrootsPicker : public Companions {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::unique_ptr<Desktop> make_desktop() const override;
+    std::vector<std::string> program_environment() const override;
+
+    wayland_test::WaylandDesktop& wayland() const { return static_cast<wayland_test::WaylandDesktop&>(*desktop_); }
+    const wayland_test::Session& session() const { return wayland_test::Session::current(); }
+
+    // Rests the pointer there until the swatch shows the pattern's colour of
+    // that very pixel: a pick runs.
+    void hover(Point p);
+    // A key pressed and released on the compositor's seat (wtype).
+    void type_key(const std::string& name) const;
+    // A command to sway (swaymsg); whether it took it.
+    bool sway_command(const std::string& command) const;
+    // deviv --pick, or --copy, beside the running program: its exit status.
+    int ask_running_picker(const std::string& option) const;
+    // Opens the magnifier with a click on the strip given to Xwayland alone
+    // (XTest): the compositor's pointer, during a pick, reaches only the
+    // overlay. The magnifier's window, read as it draws itself from then on.
+    ::Window open_magnifier();
+    // The pick ended with the pointer at `last`: the readouts stay there.
+    void expect_pick_ended_at(Point last);
+};
+
+}  // namespace wlroots_test
