@@ -18,8 +18,9 @@
 #   pointer.sock       the pointer driver, one client at a time
 #   pattern.log        the native client's output
 #   pids               what it started; stop ends exactly those processes
-# HOME and XDG_RUNTIME_DIR lie in STATE_DIR too, which must not lie in /tmp:
-# sway sees a /tmp of its own (below).
+# HOME and XDG_RUNTIME_DIR lie in STATE_DIR too. sway sees a /tmp of its own
+# (below), so a STATE_DIR in /tmp (a build there) is a link to a folder in
+# /var/tmp, made at the first start and kept with it.
 set -eu
 
 usage() {
@@ -73,7 +74,18 @@ root_let_in() { DISPLAY=$(cat "$state/runtime/display") xprop -root >/dev/null 2
 case $action in
     start)
         [ -x "$pattern_client" ] && [ -x "$pointer_client" ] || usage
-        case $state in /tmp/*) usage ;; esac
+        case $state in
+            /tmp/*)
+                if [ ! -L "$state" ]; then
+                    rm -rf "$state"
+                    mkdir -p "$(dirname "$state")"
+                    outside=$(mktemp -d /var/tmp/deviv-wlroots.XXXXXX)
+                    chmod 755 "$outside"  # sway's user finds its files in it
+                    ln -s "$outside" "$state"
+                fi
+                state=$(readlink -f "$state")
+                ;;
+        esac
         mkdir -p "$state"
         stop_session  # leftovers of an interrupted run
         rm -rf "${state:?}/runtime" "${state:?}/home"
@@ -147,6 +159,7 @@ DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS"
         echo "sway $WAYLAND_DISPLAY with Xwayland $display"
         ;;
     stop)
+        [ ! -L "$state" ] || state=$(readlink -f "$state")
         stop_session
         ;;
     *)
