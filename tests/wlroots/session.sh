@@ -2,7 +2,8 @@
 # A private sway desktop for the wlroots tests: headless sway with its
 # Xwayland, run as an unprivileged user (sway refuses to run as root) with a
 # runtime folder of its own, a session bus, the tests' virtual pointer
-# (pointer_client) and the wayland tier's pattern client on every output.
+# (pointer_client), a keyboard that stays (wtype) and the wayland tier's
+# pattern client on every output.
 #
 #   session.sh start STATE_DIR --pattern-client PATH --pointer-client PATH [--scaled-pair]
 #   session.sh stop  STATE_DIR
@@ -69,6 +70,7 @@ outputs_are() {  # the outputs' layout rectangles, as sway tells them
     [ "$(swaymsg -t get_outputs -r | grep -c '"scale": '"$1")" -ge 1 ] &&
         [ "$(swaymsg -t get_outputs -r | grep -c '"name": "HEADLESS-')" -eq "$2" ]
 }
+has_keyboard() { swaymsg -t get_inputs -r | grep -q '"type": "keyboard"'; }
 root_let_in() { DISPLAY=$(cat "$state/runtime/display") xprop -root >/dev/null 2>&1; }
 
 case $action in
@@ -142,6 +144,12 @@ case $action in
 
         start pointer_client pointer.log "$pointer_client" "$state/pointer.sock"
         wait_for 100 says_ready pointer.log || fail "the pointer client did not start"
+        # A keyboard on the seat for the whole session, as a real one is: each
+        # wtype brings a keyboard of its own and takes it away when done, and
+        # a client that binds the keyboard only once the seat has one missed
+        # the keys of a wtype that came and went while it did, under load.
+        start wtype keyboard.log wtype -s 86400000
+        wait_for 100 has_keyboard || fail "the seat has no keyboard"
         if $scaled_pair; then set -- --device-pixels; else set --; fi
         start "$(basename "$pattern_client")" pattern.log "$pattern_client" "$@"
         wait_for 100 says_ready pattern.log || fail "the pattern client did not show its picture"
