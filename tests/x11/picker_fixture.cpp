@@ -75,8 +75,10 @@ void PickerFixture::TearDown() {
     // compositor the two may differ.
     if (HasFailure()) save_picker_window();
     if (program_) {
-        if (!program_may_end_) {
-            EXPECT_TRUE(program_->running()) << "deviv ended during the test; see " << artefact("deviv.log");
+        if (!program_may_end_ && !program_->running()) {
+            const std::optional<int> status = program_->wait_for_exit(0s);
+            ADD_FAILURE() << "deviv ended during the test (" << (status ? describe_status(*status) : "how is unknown")
+                          << "); see " << artefact("deviv.log");
         }
         // Time for a clean end: a sanitized build checks for leaks on its way out.
         program_->send_signal(SIGTERM);
