@@ -29,6 +29,7 @@ std::optional<Patch> read_patch(const BufferMemory& memory, const Frame& frame, 
     const auto bottom =
         static_cast<int32_t>(std::clamp<int64_t>(int64_t{wanted.y} + wanted.height, top, frame.height));
     Patch patch{{left, top, right - left, bottom - top}, frame.layout, {}};
+    if (patch.area.width == 0 || patch.area.height == 0) return patch;  // off the picture: nothing to copy
     const std::size_t row = 4 * static_cast<std::size_t>(patch.area.width);
     patch.bytes.resize(row * static_cast<std::size_t>(patch.area.height));
     for (int32_t y = top; y < bottom; ++y) {
