@@ -1,11 +1,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/forms/forms.h"
 #include "platform/forms/qt/appearance.h"
+#include "platform/forms/qt/caption_glyphs.h"
 #include "platform/forms/qt/frame_pacing.h"
 #include "platform/forms/qt/native_control.h"
 
@@ -18,7 +20,7 @@ namespace {
 // The text is laid out and drawn once per new caption, into a 32-bit picture
 // that every repaint copies: the readouts are repainted many times a second,
 // and Qt 6.4 draws unsmoothed glyphs out of place straight onto a 16-bit screen.
-// It is still a QLabel's text, which is what a screen reader reads.
+// It is still a QLabel, whose name is what a screen reader reads.
 class CaptionLabel : public QLabel {
 public:
     CaptionLabel(std::string_view caption, QWidget* parent)
@@ -53,7 +55,9 @@ private:
         if (m_caption == m_shown) return;
         m_shown = m_caption;
         m_picture = QImage();
-        setText(QString::fromStdString(m_shown));  // repaints
+        // What a screen reader reads, without QLabel's own layout of the text.
+        setAccessibleName(QString::fromStdString(m_shown));
+        update();
     }
 
     // A bordered label keeps half an "x" of space inside its border on the
@@ -76,16 +80,24 @@ private:
         // Unsmoothed on every screen: the picture is 32-bit whatever the screen's depth.
         QFont crisp = font();
         crisp.setStyleStrategy(QFont::NoAntialias);
+        const QColor ink = palette().color(QPalette::WindowText);
+        const QRect inside(QPoint(0, 0), size);
+        const QString text = QString::fromStdString(m_shown);
+        // The characters' pictures are a screen pixel each way.
+        if (scale == 1.0) {
+            if (!m_glyphs || !m_glyphs->draws(crisp, ink)) m_glyphs.emplace(crisp, ink);
+            if (m_glyphs->draw(painter, inside, m_align, text)) return;
+        }
         painter.setFont(crisp);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(QRect(QPoint(0, 0), size), static_cast<int>(m_align | Qt::AlignTop | Qt::TextWordWrap),
-                         QString::fromStdString(m_shown));
+        painter.setPen(ink);
+        painter.drawText(inside, static_cast<int>(m_align | Qt::AlignTop | Qt::TextWordWrap), text);
     }
 
     std::string m_caption;
     std::string m_shown;
     Qt::Alignment m_align = Qt::AlignLeft;
     QImage m_picture;
+    std::optional<CaptionGlyphs> m_glyphs;
 };
 
 CaptionLabel& label_of(const Control& control) { return static_cast<CaptionLabel&>(*control.native().widget); }
