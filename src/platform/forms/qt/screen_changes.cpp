@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QVarLengthArray>
 
 #include <cstdio>
 #include <map>
@@ -20,12 +21,15 @@ namespace {
 // Descriptors watched by Qt's loop; each drained again before the loop sleeps,
 // since Xlib reads events into its own queue while waiting for a reply. While
 // a timer ticks, the ticks drain them instead: a moving pointer's hundred
-// events a second, and the screen's news, then wake nothing of their own.
+// events a second, and the screen's news, then wake nothing of their own, and
+// the loop's own passes between two ticks read nothing.
 class QtEventLoop : public win32::EventLoop {
 public:
     QtEventLoop() {
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &m_context,
-                         [this] { drain_all(); });
+                         [this] {
+                             if (!m_held) drain_all();
+                         });
     }
 
     void watch(int fd, std::function<void()> drain) override {
@@ -54,7 +58,7 @@ public:
     }
 
     void drain_all() {
-        std::vector<std::function<void()>> drains;  // a drain may unwatch
+        QVarLengthArray<std::function<void()>, 4> drains;  // a drain may unwatch
         for (const auto& [fd, watched] : m_watched) drains.push_back(watched->drain);
         for (const auto& drain : drains) drain();
     }
