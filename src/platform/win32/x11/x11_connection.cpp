@@ -107,8 +107,10 @@ bool Connection::has_8bit_rgb() const {
            m_visual->green_mask == 0xFF00 && m_visual->blue_mask == 0xFF;
 }
 
+// One read of the socket: what comes after it wakes the loop or waits for the
+// next drain, and a drain is asked for many times a second.
 void Connection::drain() {
-    while (XPending(m_display) > 0) {
+    for (int queued = XPending(m_display); queued > 0; queued = XEventsQueued(m_display, QueuedAlready)) {
         XEvent event;
         XNextEvent(m_display, &event);
         handle(event);
