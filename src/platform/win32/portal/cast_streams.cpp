@@ -24,7 +24,10 @@ const PipeWireLibrary& pw() { return *PipeWireLibrary::get(); }
 
 // Buffers asked of the compositor, which fills them in turn, each a whole
 // picture of its memory: the one it fills, the one on its way to us, the one
-// on its way back, and one to spare.
+// on its way back, and one to spare. Not fewer: mutter 43 drops a picture
+// when it finds no buffer free and does not send it later, so a screen that
+// is still after it would stay old for us (seen once with two, on a loaded
+// machine: a swatch still white a minute after the window under it was drawn).
 constexpr int kBuffers = 4;
 
 // How long a read waits for the compositor to finish writing the newest
