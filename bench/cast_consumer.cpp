@@ -29,6 +29,17 @@ void on_process(void* data) {
     }
 }
 
+// A whole number argument; the usage otherwise.
+long number(const char* program, const char* text) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 0) {
+        std::fprintf(stderr, "usage: %s NODE BUFFERS\n", program);
+        std::exit(2);
+    }
+    return value;
+}
+
 void on_add_buffer(void* data, pw_buffer*) { ++static_cast<Consumer*>(data)->buffers; }
 void on_remove_buffer(void* data, pw_buffer*) { --static_cast<Consumer*>(data)->buffers; }
 
@@ -54,7 +65,8 @@ int main(int argc, char** argv) {
     }
     pw_init(&argc, &argv);
     Consumer consumer;
-    consumer.buffers_wanted = std::atoi(argv[2]);
+    const auto node = static_cast<uint32_t>(number(argv[0], argv[1]));
+    consumer.buffers_wanted = static_cast<int>(number(argv[0], argv[2]));
     consumer.loop = pw_main_loop_new(nullptr);
     consumer.stream = pw_stream_new_simple(
         pw_main_loop_get_loop(consumer.loop), "cast-consumer",
@@ -81,8 +93,7 @@ int main(int argc, char** argv) {
         SPA_POD_CHOICE_ENUM_Id(3, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA),
         SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&size_default, &size_min, &size_max),
         SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&rate_default, &rate_min, &rate_max)));
-    if (pw_stream_connect(consumer.stream, PW_DIRECTION_INPUT, static_cast<uint32_t>(std::atoi(argv[1])),
-                          PW_STREAM_FLAG_AUTOCONNECT, &format, 1) < 0) {
+    if (pw_stream_connect(consumer.stream, PW_DIRECTION_INPUT, node, PW_STREAM_FLAG_AUTOCONNECT, &format, 1) < 0) {
         std::fprintf(stderr, "cannot connect to node %s\n", argv[1]);
         return 1;
     }
