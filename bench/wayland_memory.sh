@@ -7,8 +7,11 @@
 # follows SECONDS of the busiest use: the magnifier shown and the pointer
 # going round a circle, which redraws the picker's windows and so the
 # monitor, so that the compositor fills every buffer of the cast.
-# Also counted: the compositor's buffers the picker was given (their files)
-# and how many of them it has mapped.
+# Also counted: the compositor's buffers the picker was given (their files),
+# how many of them it has mapped, and how much of mutter's memory they are
+# (mutter maps each to write it): deviv's share of mutter's growth, which
+# also holds mutter's own heap growing with redraws, cast or none (see
+# cast_floor.sh).
 #   Usage: wayland_memory.sh [SECONDS [WxH...]]   (5 s; 1920x1080 3840x2160)
 # BUILD_DIR names the build directory, relative to the repository or absolute;
 # build by default. Needs the wayland tests built there. DEVIV names another
@@ -47,6 +50,11 @@ cleanup() {
 trap cleanup EXIT
 
 rss() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
+# The resident part of a process's mappings of the cast's buffers.
+cast_rss() {
+    awk '/^[0-9a-f]+-[0-9a-f]+ / { cast = $6 ~ /mutter-screen-cast/ } cast && /^Rss:/ { kb += $2 }
+         END { printf "%.1f", kb / 1024 }' "/proc/$1/smaps"
+}
 
 # busy MOVE_TOOL: the picker started, its magnifier shown, the pointer moved
 # round the circle for $seconds.
@@ -89,15 +97,16 @@ wayland() {  # SIZE: mutter's memory before, the picker's and mutter's while, mu
         source "$session/env"
         set +a
         export DEVIV_POINTER_SOCKET="$session/pointer.sock"
-        local compositor before during buffers mapped
+        local compositor before during buffers mapped in_mutter
         compositor=$(sed -n 's/:mutter$//p' "$session/pids")
         "$repository/bench/cast_pointer.py" move-pattern "$seconds" "${circle[@]}"
         before=$(rss "$compositor")
         busy "$repository/bench/cast_pointer.py"
         during=$(rss "$compositor")
+        in_mutter=$(cast_rss "$compositor")
         buffers=$(find "/proc/$picker/fd" -lname '/memfd:mutter-screen-cast*' | wc -l)
         mapped=$(grep -c 'mutter-screen-cast' "/proc/$picker/maps" || true)
-        echo "$(rss "$picker") $before $during $buffers $mapped"
+        echo "$(rss "$picker") $before $during $in_mutter $buffers $mapped"
         stop_picker
         "$repository/bench/cast_pointer.py" move-pattern "$seconds" "${circle[@]}"
         rss "$compositor"
@@ -106,15 +115,15 @@ wayland() {  # SIZE: mutter's memory before, the picker's and mutter's while, mu
 }
 
 echo "Resident memory, MiB, after $seconds s with the magnifier shown and the pointer moving:"
-printf "%-10s %8s %10s %15s %15s %14s %9s %7s\n" monitor "deviv X11" "deviv cast" "mutter before" "mutter with" \
-    "mutter after" buffers mapped
+printf "%-10s %8s %10s %15s %15s %14s %14s %9s %7s\n" monitor "deviv X11" "deviv cast" "mutter before" "mutter with" \
+    "of it buffers" "mutter after" buffers mapped
 for size in "${sizes[@]}"; do
     on_x11=$(x11 "$size")
     # Not read from a process substitution: the script would not wait for
     # the desktop to be stopped.
     wayland "$size" > "$state/figures"
-    read -r on_cast before during buffers mapped after < "$state/figures"
-    printf "%-10s %8s %10s %15s %15s %14s %9s %7s\n" "$size" "$on_x11" "$on_cast" "$before" "$during" "$after" \
-        "$buffers" "$mapped"
+    read -r on_cast before during in_mutter buffers mapped after < "$state/figures"
+    printf "%-10s %8s %10s %15s %15s %14s %14s %9s %7s\n" "$size" "$on_x11" "$on_cast" "$before" "$during" "$in_mutter" \
+        "$after" "$buffers" "$mapped"
 done
 echo "goal: deviv cast at most deviv X11 + 10 MiB; mutter with deviv no higher than before"

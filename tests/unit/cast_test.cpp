@@ -8,15 +8,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <tuple>
 
 #include "platform/win32/portal/cast_layout.h"
 #include "platform/win32/portal/kept_reads.h"
+#include "platform/win32/portal/newest_picture.h"
 #include "platform/win32/portal/restore_token.h"
 #include "platform/win32/portal/stream_monitors.h"
 
@@ -220,6 +225,136 @@ TEST(CastPatches, ABufferIsReadOnlyWhenNobodyCountsItAndTheCountIsGivenBack) {
         if (patch) {
             EXPECT_EQ(patch->at(2, 1), patch_colour(2, 1));
         }
+    }
+}
+
+// Two buffers the compositor lends in turn, A holding the newest picture
+// (colour 1), and what it may do while a read finds A being written.
+struct LentBuffers {
+    Frame frame = padded_frame(5, 3);
+    std::vector<uint8_t> a = picture_bytes(frame, colour(1)), b = picture_bytes(frame, colour(2));
+    uint32_t a_busy = 0, b_busy = 0;
+    NewestPicture newest;
+
+    static Colours colour(int n) {
+        return n == 1 ? +[](int32_t, int32_t) { return rgb(1, 1, 1); } : +[](int32_t, int32_t) { return rgb(2, 2, 2); };
+    }
+    NewestPicture::Held held_a() { return {reinterpret_cast<const pw_buffer*>(&a), &a_busy, {a.data()}, frame}; }
+    NewestPicture::Held held_b() { return {reinterpret_cast<const pw_buffer*>(&b), &b_busy, {b.data()}, frame}; }
+    static void set(uint32_t& busy, uint32_t to) { std::atomic_ref(busy).store(to, std::memory_order_release); }
+
+    // A read of one pixel, on a thread of its own as the program's, and how
+    // long it took; returned once the read is done or asleep, so that what
+    // the compositor does next happens while it waits.
+    std::future<std::pair<std::optional<DevivRef>, std::chrono::steady_clock::duration>> read(
+        std::chrono::milliseconds patience) {
+        std::promise<pid_t> reader;
+        auto reading = std::async(std::launch::async, [this, patience, &reader] {
+            reader.set_value(gettid());
+            const auto start = std::chrono::steady_clock::now();
+            const std::optional<Patch> patch = newest.read({2, 1, 1, 1}, patience);
+            return std::pair{patch ? std::optional(patch->at(2, 1)) : std::nullopt,
+                             std::chrono::steady_clock::now() - start};
+        });
+        const pid_t thread = reader.get_future().get();
+        while (reading.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready && !asleep(thread)) {
+        }
+        return reading;
+    }
+
+    // Nothing else in a read blocks: a reader asleep is waiting for what comes.
+    static bool asleep(pid_t thread) {
+        std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+        const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t name_end = line.rfind(") ");
+        return name_end != std::string::npos && line.size() > name_end + 2 && line[name_end + 2] == 'S';
+    }
+};
+
+// Far beyond any wait a loaded machine makes: a read still waiting then has
+// missed what came.
+constexpr auto kLongPatience = std::chrono::milliseconds(20000);
+
+// The compositor hands on what it wrote, whatever it was: a read that found
+// the newest picture being written sleeps until then and reads the newest
+// picture there is, never the one being written.
+TEST(CastNewestPicture, AReadOfAPictureBeingWrittenGivesWhatTheNextBufferBrings) {
+    struct Case {
+        const char* what;
+        void (*compositor)(LentBuffers&);
+        DevivRef read;
+        uint32_t a_busy_after;  // the compositor's count of A; the read gave its own back
+    };
+    const Case cases[] = {
+        {"a newer picture in the other buffer, A still being written",
+         [](LentBuffers& lent) { lent.newest.came(lent.held_b()); }, rgb(2, 2, 2), 1},
+        {"A written anew and handed on",
+         [](LentBuffers& lent) {
+             lent.a = lent.b;  // same size: no reallocation under the reader's pointer
+             LentBuffers::set(lent.a_busy, 0);
+             lent.newest.came(lent.held_a());
+         },
+         rgb(2, 2, 2), 0},
+        {"A handed on with a pointer move and no picture, as it was",
+         [](LentBuffers& lent) {
+             LentBuffers::set(lent.a_busy, 0);
+             lent.newest.came(std::nullopt);
+         },
+         rgb(1, 1, 1), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LentBuffers lent;
+        ASSERT_TRUE(lent.newest.came(lent.held_a()));
+        lent.a_busy = 1;  // the compositor took A to write
+        auto reading = lent.read(kLongPatience);
+        c.compositor(lent);
+        const auto [read, took] = reading.get();
+        ASSERT_TRUE(read);
+        EXPECT_EQ(*read, c.read);
+        EXPECT_LT(took, kLongPatience);
+        EXPECT_EQ(lent.a_busy, c.a_busy_after);
+        EXPECT_EQ(lent.b_busy, 0u);
+    }
+}
+
+// Nothing comes: the read gives up after its patience, not before, and with
+// nothing rather than the picture being written.
+TEST(CastNewestPicture, APictureStillBeingWrittenAfterThePatienceIsNotRead) {
+    LentBuffers lent;
+    lent.newest.came(lent.held_a());
+    lent.a_busy = 1;
+    const auto [read, took] = lent.read(std::chrono::milliseconds(50)).get();
+    EXPECT_FALSE(read);
+    EXPECT_GE(took, std::chrono::milliseconds(50));
+    EXPECT_EQ(lent.a_busy, 1u);
+}
+
+// The end of the stream wakes a waiting read at once; after it, and after the
+// buffer is taken back (its file may be closed), there is nothing to read.
+TEST(CastNewestPicture, NothingIsReadOnceTheStreamEndsOrTheBufferIsTakenBack) {
+    {
+        LentBuffers lent;
+        EXPECT_FALSE(lent.read(kLongPatience).get().first) << "before the first picture";
+        lent.newest.came(lent.held_a());
+        lent.a_busy = 1;
+        auto reading = lent.read(kLongPatience);
+        lent.newest.end();
+        const auto [read, took] = reading.get();
+        EXPECT_FALSE(read);
+        EXPECT_LT(took, kLongPatience);
+        EXPECT_TRUE(lent.newest.ended());
+        EXPECT_FALSE(lent.newest.came(lent.held_b())) << "a picture after the end";
+        EXPECT_FALSE(lent.read(kLongPatience).get().first);
+    }
+    {
+        LentBuffers lent;
+        lent.newest.came(lent.held_a());
+        lent.newest.removed(reinterpret_cast<const pw_buffer*>(&lent.b));
+        EXPECT_TRUE(lent.read(kLongPatience).get().first) << "another buffer taken back";
+        lent.newest.removed(reinterpret_cast<const pw_buffer*>(&lent.a));
+        EXPECT_FALSE(lent.read(kLongPatience).get().first);
+        EXPECT_FALSE(lent.newest.ended());
     }
 }
 

@@ -10,10 +10,10 @@
 #include <mutex>
 #include <optional>
 #include <sys/eventfd.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 
+#include "platform/win32/portal/newest_picture.h"
 #include "platform/win32/portal/pipewire_library.h"
 
 namespace portal {
@@ -24,13 +24,15 @@ const PipeWireLibrary& pw() { return *PipeWireLibrary::get(); }
 
 // Buffers asked of the compositor, which fills them in turn, each a whole
 // picture of its memory: the one it fills, the one on its way to us, the one
-// on its way back, and one to spare.
+// on its way back, and one to spare. Not fewer: mutter 43 drops a picture
+// when it finds no buffer free and does not send it later, so a screen that
+// is still after it would stay old for us (seen once with two, on a loaded
+// machine: a swatch still white a minute after the window under it was drawn).
 constexpr int kBuffers = 4;
 
 // How long a read waits for the compositor to finish writing the newest
-// picture's buffer (a frame of a slow monitor), and how often it looks.
+// picture's buffer (a frame of a slow monitor).
 constexpr auto kWriting = std::chrono::milliseconds(50);
-constexpr auto kWritingLook = std::chrono::milliseconds(1);
 
 // How often a stream that sends no picture is started again.
 constexpr int kReconnections = 3;
@@ -80,28 +82,18 @@ struct CastStreams::Stream {
     // Written by PipeWire's data thread as well, which takes the buffers.
     std::atomic<bool> pictured = false;  // a picture has come since the stream was connected
 
-    // A buffer with a picture in it, given back to the compositor.
-    struct Picture {
-        pw_buffer* buffer = nullptr;
-        spa_meta_busy* busy = nullptr;  // shared with the compositor
-        BufferMemory memory;
-        Frame frame;
-    };
-
     // Shared with the program's thread and the data thread.
+    NewestPicture newest;  // its end is the stream's
     mutable std::mutex mutex;
     std::optional<PixelLayout> layout;  // of the agreed format, when we read it
-    std::optional<Picture> newest;  // none before the first picture and after the end
     CursorReport cursor;
     PictureSize agreed_size;  // of the pictures, as the format says
     Redrawn redrawn;          // since the program last asked
-    bool ended = false;
 
     void end() {
+        newest.end();
         {
             const std::lock_guard lock(mutex);
-            ended = true;
-            newest.reset();
             cursor = {};
         }
         owner->tell_news();
@@ -110,7 +102,7 @@ struct CastStreams::Stream {
     // The picture in a buffer when it holds a whole one in memory we can read:
     // a buffer that only moves the pointer has no picture. A memfd is not
     // mapped: the few pixels a read needs are read from the file.
-    static std::optional<Picture> picture(pw_buffer& given, std::optional<PixelLayout> layout, PictureSize size) {
+    static std::optional<NewestPicture::Held> picture(pw_buffer& given, std::optional<PixelLayout> layout, PictureSize size) {
         const spa_buffer& buffer = *given.buffer;
         if (!layout || buffer.n_datas < 1) return std::nullopt;
         // Without it the compositor could write the picture while we read.
@@ -135,7 +127,7 @@ struct CastStreams::Stream {
         if (shared.flags & SPA_CHUNK_FLAG_CORRUPTED) return std::nullopt;
         const std::optional<Frame> frame = frame_in(data.maxsize, chunk, size.width, size.height, *layout);
         if (!frame) return std::nullopt;
-        return Picture{&given, busy, memory, *frame};
+        return NewestPicture::Held{&given, &busy->count, memory, *frame};
     }
 
     // True when the buffer moved the pointer.
@@ -170,52 +162,24 @@ struct CastStreams::Stream {
             format = layout;
             size = agreed_size;
         }
-        std::optional<Picture> found;
+        std::optional<NewestPicture::Held> found;
         Redrawn damage;
         bool moved = false;
         for (pw_buffer* buffer : buffers) {
             moved = note_cursor(*buffer->buffer) || moved;
-            if (std::optional<Picture> picture_in = picture(*buffer, format, size)) {
+            if (std::optional<NewestPicture::Held> picture_in = picture(*buffer, format, size)) {
                 found = picture_in;
                 damage.add(damage_of(*buffer->buffer));
             }
         }
         for (pw_buffer* buffer : buffers) pw().pw_stream_queue_buffer(stream, buffer);
-        if (found) {
+        if (buffers.empty()) return;
+        if (newest.came(found) && found) {
             pictured = true;
             const std::lock_guard lock(mutex);
-            if (!ended) {
-                newest = found;
-                redrawn.add(damage);
-            }
+            redrawn.add(damage);
         }
         if (found || moved) owner->tell_news();
-    }
-
-    // PipeWire takes its buffers back (a new format, a disconnection): the
-    // file of the newest picture's may be closed after this.
-    void buffer_removed(pw_buffer* buffer) {
-        const std::lock_guard lock(mutex);
-        if (newest && newest->buffer == buffer) newest.reset();
-    }
-
-    // The buffer of the newest picture is the compositor's again, but until
-    // it takes it to write a newer one, it holds that picture. Found being
-    // written, it is read again once it is done, the newer picture being
-    // on its way meanwhile.
-    std::optional<Patch> read(const Region& wanted) const {
-        const auto given_up = std::chrono::steady_clock::now() + kWriting;
-        while (true) {
-            {
-                const std::lock_guard lock(mutex);
-                if (!newest) return std::nullopt;
-                std::optional<Patch> patch;
-                if (read_patch_counted(newest->busy->count, newest->memory, newest->frame, wanted, &patch))
-                    return patch;
-            }
-            if (std::chrono::steady_clock::now() >= given_up) return std::nullopt;
-            std::this_thread::sleep_for(kWritingLook);
-        }
     }
 
     // Consumes the node, offering the formats we read.
@@ -247,7 +211,7 @@ struct CastStreams::Stream {
     // a few times at most (KWin's virtual monitors send none at all). True
     // while it may still be.
     bool ask_for_picture() {
-        if (ended || pictured || reconnections >= kReconnections) return false;
+        if (newest.ended() || pictured || reconnections >= kReconnections) return false;
         const bool was_streaming = streaming;
         streaming = pw().pw_stream_get_state(stream, nullptr) == PW_STREAM_STATE_STREAMING;
         if (!was_streaming || !streaming) return true;
@@ -324,9 +288,7 @@ void on_param_changed(void* data, uint32_t id, const spa_pod* param) {
     if (id == SPA_PARAM_Format) static_cast<CastStreams::Stream*>(data)->format_changed(param);
 }
 
-void on_remove_buffer(void* data, pw_buffer* buffer) {
-    static_cast<CastStreams::Stream*>(data)->buffer_removed(buffer);
-}
+void on_remove_buffer(void* data, pw_buffer* buffer) { static_cast<CastStreams::Stream*>(data)->newest.removed(buffer); }
 
 void on_state_changed(void* data, pw_stream_state, pw_stream_state state, const char*) {
     auto& stream = *static_cast<CastStreams::Stream*>(data);
@@ -398,11 +360,11 @@ std::unique_ptr<CastStreams> CastStreams::connect(int remote_fd, const std::vect
                                                pw().pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY,
                                                                       "Capture", PW_KEY_MEDIA_ROLE, "Screen", nullptr));
             if (!stream.stream) {
-                stream.ended = true;
+                stream.newest.end();
                 continue;
             }
             pw().pw_stream_add_listener(stream.stream, &stream.listener, &listeners.stream_events, &stream);
-            if (!stream.open()) stream.ended = true;
+            if (!stream.open()) stream.newest.end();
         }
     }
     pw().pw_thread_loop_unlock(self.m_loop);
@@ -434,7 +396,7 @@ void CastStreams::end_all() {
 }
 
 std::optional<Patch> CastStreams::read(std::size_t stream, const Region& wanted) const {
-    return m_streams.at(stream)->read(wanted);
+    return m_streams.at(stream)->newest.read(wanted, kWriting);
 }
 
 CursorReport CastStreams::cursor(std::size_t stream) const {
@@ -456,10 +418,8 @@ PictureSize CastStreams::picture_size(std::size_t stream) const {
 }
 
 bool CastStreams::ended() const {
-    for (const auto& stream : m_streams) {
-        const std::lock_guard lock(stream->mutex);
-        if (!stream->ended) return false;
-    }
+    for (const auto& stream : m_streams)
+        if (!stream->newest.ended()) return false;
     return true;
 }
 
