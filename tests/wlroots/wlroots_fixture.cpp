@@ -1,6 +1,7 @@
 #include "wlroots_fixture.h"
 
 #include <cstdlib>
+#include <sstream>
 
 #include "commands.h"
 
@@ -71,10 +72,48 @@ int WlrootsPicker::ask_running_picker(const std::string& option) const {
         magnifier = desktop_->find_client(kMagnifier.caption);
         return magnifier && desktop_->map_state(magnifier) == IsViewable;
     })) << "no viewable magnifier after a click on the strip";
-    // Read before the picker: sway centres every floating window, so the
-    // magnifier stands over the picker there.
+    // Read before the picker: the magnifier stands over its bottom edge.
     wayland().read_from({magnifier, window_});
     return magnifier;
+}
+
+std::optional<WlrootsPicker::SwayWindow> WlrootsPicker::sway_window(::Window window) const {
+    const x11test::Output listed = run_command(
+        {"env", "SWAYSOCK=" + session().value("SWAYSOCK"), DEVIV_SWAY_WINDOWS}, desktop_->name(), 10s);
+    std::istringstream lines(listed.out);
+    unsigned long id = 0;
+    SwayWindow found;
+    int visible = 0;
+    while (lines >> id >> found.rect.x >> found.rect.y >> found.rect.width >> found.rect.height >> visible)
+        if (id == window) {
+            found.visible = visible != 0;
+            return found;
+        }
+    return std::nullopt;
+}
+
+Capture WlrootsPicker::screen(const Rect& rect) const {
+    const std::string geometry = std::to_string(rect.x) + "," + std::to_string(rect.y) + " " +
+                                 std::to_string(rect.width) + "x" + std::to_string(rect.height);
+    const x11test::Output shot =
+        run_command({"env", "WAYLAND_DISPLAY=" + session().value("WAYLAND_DISPLAY"),
+                     "XDG_RUNTIME_DIR=" + session().value("XDG_RUNTIME_DIR"), "grim", "-t", "ppm", "-g", geometry, "-"},
+                    desktop_->name(), 10s);
+    Capture capture;
+    // P6, width, height, 255, one whitespace byte, then RGB rows.
+    std::istringstream header(shot.out);
+    std::string magic;
+    int maximum = 0;
+    if (!(header >> magic >> capture.width >> capture.height >> maximum) || magic != "P6" || maximum != 255)
+        return {};
+    const std::size_t start = static_cast<std::size_t>(header.tellg()) + 1;
+    const std::size_t count = static_cast<std::size_t>(capture.width) * static_cast<std::size_t>(capture.height);
+    if (shot.out.size() < start + count * 3) return {};
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto byte = [&](std::size_t k) { return static_cast<uint8_t>(shot.out[start + i * 3 + k]); };
+        capture.pixels.push_back({byte(0), byte(1), byte(2)});
+    }
+    return capture;
 }
 
 // The pointer moved onto another colour while the readouts keep the place

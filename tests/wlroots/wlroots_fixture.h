@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,16 @@ protected:
     // (XTest): the compositor's pointer, during a pick, reaches only the
     // overlay. The magnifier's window, read as it draws itself from then on.
     ::Window open_magnifier();
+    // A window as sway's tree holds it: its own rectangle, inside sway's
+    // border and title bar, and whether sway shows it. Nothing for a window
+    // sway does not manage.
+    struct SwayWindow {
+        Rect rect;
+        bool visible = false;
+    };
+    std::optional<SwayWindow> sway_window(::Window window) const;
+    // What the compositor shows there (grim), layout pixels at scale 1.
+    Capture screen(const Rect& rect) const;
     // The pick ended with the pointer at `last`: the readouts stay there.
     void expect_pick_ended_at(Point last);
 };
