@@ -4,6 +4,9 @@
 #include <sstream>
 
 #include "commands.h"
+#include "spawning.h"
+
+#include <spawn.h>
 
 #include <X11/extensions/XTest.h>
 
@@ -46,6 +49,20 @@ void WlrootsPicker::type_key(const std::string& name) const {
                     desktop_->name(), 10s);
     ASSERT_EQ(typed.exit_status, 0) << "wtype -k " << name << " failed";
 }
+
+pid_t WlrootsPicker::hold_key(const std::string& name) const {
+    std::vector<std::string> argv{"env", "WAYLAND_DISPLAY=" + session().value("WAYLAND_DISPLAY"),
+                                  "XDG_RUNTIME_DIR=" + session().value("XDG_RUNTIME_DIR"), "wtype", "-P", name, "-s",
+                                  "3600000"};
+    std::vector<std::string> environment = child_environment(desktop_->name());
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0].c_str(), nullptr, nullptr, c_strings(argv).data(),
+                     c_strings(environment).data()) != 0)
+        return -1;
+    return pid;
+}
+
+void WlrootsPicker::release_key(pid_t holder) { end_child(holder, 2s); }
 
 bool WlrootsPicker::sway_command(const std::string& command) const {
     return run_command({"env", "SWAYSOCK=" + session().value("SWAYSOCK"), "swaymsg", "-q", "--", command},

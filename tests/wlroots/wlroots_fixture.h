@@ -37,6 +37,11 @@ protected:
     void hover(Point p);
     // A key pressed and released on the compositor's seat (wtype).
     void type_key(const std::string& name) const;
+    // A key pressed on the compositor's seat and held: wtype keeps it down
+    // while it lives. The child's pid, or -1.
+    pid_t hold_key(const std::string& name) const;
+    // Lets it go: its keyboard goes with it, and the key with the keyboard.
+    static void release_key(pid_t holder);
     // A command to sway (swaymsg); whether it took it.
     bool sway_command(const std::string& command) const;
     // deviv --pick, or --copy, beside the running program: its exit status.
