@@ -1,10 +1,10 @@
 #include "platform/forms/qt/sway_placement.h"
 
 #include <QEvent>
-#include <QVariant>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QVariant>
 #include <QWidget>
 #include <optional>
 
@@ -16,23 +16,33 @@ namespace {
 
 constexpr const char* kProperty = "deviv_sway_place";
 
-// Where the window's content lies from its container's top-left, which sway
-// moves: inside sway's border, below its title bar (deco_rect, which sway
-// leaves out of the container's rect). Found by the X11 id in sway's tree.
-std::optional<QPoint> content_offset(const QJsonObject& node, qint64 window) {
+// A window's container as sway's tree holds it: the top-left sway moves, and
+// where the window's own content lies from there, inside sway's border and
+// below its title bar (deco_rect, which sway leaves out of the rect).
+struct Container {
+    QPoint top_left;
+    QPoint content;
+};
+
+std::optional<Container> find_container(const QJsonObject& node, qint64 window) {
     if (node.value("window").toInteger(-1) == window) {
-        const QJsonObject content = node.value("window_rect").toObject();
+        const QJsonObject rect = node.value("rect").toObject();
+        const QJsonObject inner = node.value("window_rect").toObject();
         const int title = node.value("deco_rect").toObject().value("height").toInt();
-        return QPoint(content.value("x").toInt(), content.value("y").toInt() + title);
+        return Container{{rect.value("x").toInt(), rect.value("y").toInt() - title},
+                         {inner.value("x").toInt(), inner.value("y").toInt() + title}};
     }
     for (const char* children : {"nodes", "floating_nodes"})
         for (const QJsonValue child : node.value(children).toArray())
-            if (auto found = content_offset(child.toObject(), window)) return found;
+            if (auto found = find_container(child.toObject(), window)) return found;
     return std::nullopt;
 }
 
-// Watches the window until sway has placed it, then asks sway for the
-// program's place, once: a move after that is the user's.
+// Watches the window's moves. One that sway made, placing the window or
+// changing its decoration (sway measures its title bar's font only when it
+// first draws a title), is undone: the container is asked to where the
+// content stands at the program's place. Once someone else has moved the
+// container, the place is theirs.
 class SwayPlace : public QObject {
 public:
     // Not the window's child: the forms layer takes every child of a window for a control.
@@ -43,40 +53,44 @@ public:
 
     void keep(QPoint place) {
         m_place = place;
+        m_asked.reset();
         m_pending = true;
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &m_window && event->type() == QEvent::Move && m_pending && m_window.isVisible()) {
-            // The program's own move comes back first, before sway's answer.
-            if (m_window.pos() != m_place) {
-                m_pending = false;
-                ask_sway();
-            }
-        }
+        // The program's own move comes back first, before sway's answer.
+        if (watched == &m_window && event->type() == QEvent::Move && m_pending && m_window.isVisible() &&
+            m_window.pos() != m_place)
+            ask_sway();
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    void ask_sway() const {
+    void ask_sway() {
         const qint64 id = static_cast<qint64>(native_window(m_window));
         const std::optional<QByteArray> tree = sway::ask(sway::Request::get_tree);
         if (!tree) return;
-        const std::optional<QPoint> offset = content_offset(QJsonDocument::fromJson(*tree).object(), id);
-        if (!offset) return;
+        const std::optional<Container> container = find_container(QJsonDocument::fromJson(*tree).object(), id);
+        if (!container) return;  // not sway's (yet)
+        if (m_asked && container->top_left != *m_asked) {
+            m_pending = false;
+            return;
+        }
         // Xwayland's coordinates are sway's layout's.
         const double ratio = m_window.devicePixelRatioF();
-        const QPoint container(qRound(m_place.x() * ratio) - offset->x(), qRound(m_place.y() * ratio) - offset->y());
+        m_asked = QPoint(qRound(m_place.x() * ratio), qRound(m_place.y() * ratio)) - container->content;
+        if (*m_asked == container->top_left) return;
         sway::ask(sway::Request::run_command, QStringLiteral("[id=%1] move absolute position %2 %3")
                                                   .arg(id)
-                                                  .arg(container.x())
-                                                  .arg(container.y())
+                                                  .arg(m_asked->x())
+                                                  .arg(m_asked->y())
                                                   .toUtf8());
     }
 
     QWidget& m_window;
     QPoint m_place;
+    std::optional<QPoint> m_asked;  // the container's top-left, as last asked of sway
     bool m_pending = false;
 };
 
