@@ -8,6 +8,7 @@
 
 #include <spawn.h>
 
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 namespace wlroots_test {
@@ -25,6 +26,18 @@ std::vector<std::string> WlrootsPicker::program_environment() const { return ses
 void WlrootsPicker::SetUp() {
     PickerFixture::SetUp();  // NOLINT(bugprone-parent-virtual-call)
     if (HasFatalFailure()) return;
+    // sway places the picker when it maps it, then the program puts it back at
+    // its own place: read from there on.
+    const std::optional<Point> place = placed_by_program(window_);
+    ASSERT_TRUE(place) << "the program told no place for the picker";
+    std::optional<SwayWindow> held;
+    ASSERT_TRUE(wait_until([&] {
+        held = sway_window(window_);
+        const Point origin = client_origin();
+        return held && held->rect.x == place->x && held->rect.y == place->y && origin.x == place->x &&
+               origin.y == place->y;
+    })) << "the picker never stood at " << print(*place) << "; sway holds it at "
+        << (held ? print(Point{held->rect.x, held->rect.y}) : std::string("no place"));
     // Its windows may lie under the native window: read as they draw themselves.
     wayland().read_from({window_});
 }
@@ -92,6 +105,14 @@ int WlrootsPicker::ask_running_picker(const std::string& option) const {
     // Read before the picker: the magnifier stands over its bottom edge.
     wayland().read_from({magnifier, window_});
     return magnifier;
+}
+
+std::optional<Point> WlrootsPicker::placed_by_program(::Window window) const {
+    XSizeHints hints{};
+    long supplied = 0;
+    if (!XGetWMNormalHints(desktop_->display(), window, &hints, &supplied) || !(hints.flags & (USPosition | PPosition)))
+        return std::nullopt;
+    return Point{hints.x, hints.y};
 }
 
 std::optional<WlrootsPicker::SwayWindow> WlrootsPicker::sway_window(::Window window) const {

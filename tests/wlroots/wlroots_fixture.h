@@ -50,6 +50,9 @@ protected:
     // (XTest): the compositor's pointer, during a pick, reaches only the
     // overlay. The magnifier's window, read as it draws itself from then on.
     ::Window open_magnifier();
+    // Where the program put a window of its own, as it told the window
+    // manager (WM_NORMAL_HINTS): its client's top-left on the root.
+    std::optional<Point> placed_by_program(::Window window) const;
     // A window as sway's tree holds it: its own rectangle, inside sway's
     // border and title bar, and whether sway shows it. Nothing for a window
     // sway does not manage.
