@@ -2,6 +2,8 @@
 // read from trees shaped as sway 1.7's get_tree answers.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -35,11 +37,18 @@ std::string tree(const std::vector<std::string>& floating) {
            list + "]}]}]}";
 }
 
-const std::string kPicker = view(kOurs, true, {446, 254, 133, 147}, {2, 0, 129, 145}, 25);
-const std::string kHiddenPicker = view(kOurs, false, {446, 254, 133, 147}, {2, 0, 129, 145}, 25);
-const std::string kHelp = view(kOurs, true, {451, 396, 129, 73}, {0, 0, 129, 73}, 0);
-const std::string kOther = view(99, true, {500, 300, 200, 100}, {2, 0, 196, 98}, 25);
-const std::string kHiddenOther = view(99, false, {500, 300, 200, 100}, {2, 0, 196, 98}, 25);
+enum class Floating { picker, hidden_picker, help, other, hidden_other };
+
+std::string floating(Floating f) {
+    switch (f) {
+        case Floating::picker: return view(kOurs, true, {446, 254, 133, 147}, {2, 0, 129, 145}, 25);
+        case Floating::hidden_picker: return view(kOurs, false, {446, 254, 133, 147}, {2, 0, 129, 145}, 25);
+        case Floating::help: return view(kOurs, true, {451, 396, 129, 73}, {0, 0, 129, 73}, 0);
+        case Floating::other: return view(99, true, {500, 300, 200, 100}, {2, 0, 196, 98}, 25);
+        case Floating::hidden_other: return view(99, false, {500, 300, 200, 100}, {2, 0, 196, 98}, 25);
+    }
+    return {};
+}
 
 constexpr RegionStep kPickerHole{{448, 254, 129, 145}, true};
 constexpr RegionStep kHelpHole{{451, 396, 129, 73}, true};
@@ -47,8 +56,10 @@ constexpr RegionStep kOtherTakenBack{{500, 275, 200, 125}, false};
 
 struct Case {
     const char* name;
-    std::vector<std::string> floating;
-    std::vector<RegionStep> steps;
+    std::array<Floating, 3> floating;  // bottom to top, the first `count`
+    std::size_t count;
+    std::array<RegionStep, 3> steps;  // the first `step_count`
+    std::size_t step_count;
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -56,17 +67,22 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 class SwayHoles : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SwayHoles, OnlyWhereSwayShowsOurWindows) {
-    EXPECT_EQ(sway::input_holes(QByteArray::fromStdString(tree(GetParam().floating)), kOurs), GetParam().steps);
+    const Case& c = GetParam();
+    std::vector<std::string> views;
+    for (std::size_t i = 0; i < c.count; ++i) views.push_back(floating(c.floating[i]));
+    const std::vector<RegionStep> expected(c.steps.begin(), c.steps.begin() + static_cast<std::ptrdiff_t>(c.step_count));
+    EXPECT_EQ(sway::input_holes(QByteArray::fromStdString(tree(views)), kOurs), expected);
 }
 
-const Case kCases[] = {
-    {"OursShownInsideBorderAndTitle", {kPicker}, {kPickerHole}},
-    {"HiddenBehindAFullscreenWindow", {kHiddenPicker}, {}},
-    {"AnotherOneStackedOver", {kPicker, kOther}, {kPickerHole, kOtherTakenBack}},
-    {"AnotherOneBelowCostsNothing", {kOther, kPicker}, {kPickerHole}},
-    {"AnotherOneHiddenOverIt", {kPicker, kHiddenOther}, {kPickerHole}},
-    {"EachOfOursInStackingOrder", {kPicker, kOther, kHelp}, {kPickerHole, kOtherTakenBack, kHelpHole}},
-    {"NoneOfOurs", {kOther}, {}},
+using F = Floating;
+constexpr Case kCases[] = {
+    {"OursShownInsideBorderAndTitle", {F::picker}, 1, {kPickerHole}, 1},
+    {"HiddenBehindAFullscreenWindow", {F::hidden_picker}, 1, {}, 0},
+    {"AnotherOneStackedOver", {F::picker, F::other}, 2, {kPickerHole, kOtherTakenBack}, 2},
+    {"AnotherOneBelowCostsNothing", {F::other, F::picker}, 2, {kPickerHole}, 1},
+    {"AnotherOneHiddenOverIt", {F::picker, F::hidden_other}, 2, {kPickerHole}, 1},
+    {"EachOfOursInStackingOrder", {F::picker, F::other, F::help}, 3, {kPickerHole, kOtherTakenBack, kHelpHole}, 3},
+    {"NoneOfOurs", {F::other}, 1, {}, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Trees, SwayHoles, ::testing::ValuesIn(kCases),

@@ -126,7 +126,7 @@ bool Subscription::take_events() {
         std::memcpy(&type, m_pending.constData() + sizeof kMagic + sizeof length, sizeof type);
         if (static_cast<std::size_t>(m_pending.size()) < kHeader + length) break;
         event = event || (type & 0x80000000U) != 0;  // events have the high bit, replies not
-        m_pending.remove(0, static_cast<qsizetype>(kHeader + length));
+        m_pending.remove(0, static_cast<qsizetype>(kHeader) + static_cast<qsizetype>(length));
     }
     return event;
 }
