@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "platform/win32/wlroots/output.h"
-
 #include "platform/win32/wlroots/wayland_globals.h"
 #include "viewporter-client-protocol.h"
 #include "platform/win32/wlroots/layer_shell_protocol.h"
