@@ -39,10 +39,11 @@ std::optional<Container> find_container(const QJsonObject& node, qint64 window) 
 }
 
 // Watches the window's moves. One that sway made, placing the window or
-// changing its decoration (sway measures its title bar's font only when it
-// first draws a title), is undone: the container is asked to where the
-// content stands at the program's place. Once someone else has moved the
-// container, the place is theirs.
+// changing its decoration under a container left in place (a title bar that
+// came after the first placement pushed the picker 25 pixels down), is
+// undone: the container is asked to where the content stands at the
+// program's place. Once someone else has moved the container, the place is
+// theirs.
 class SwayPlace : public QObject {
 public:
     // Not the window's child: the forms layer takes every child of a window for a control.
