@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <thread>
+#include <utility>
 
 #include "commands.h"
 
@@ -31,6 +32,32 @@ TEST_F(WlrootsPick, FollowsThePointerAndSpaceCopiesWhileItGoesOn) {
         expect_clipboard(hex_of(pattern_colour(p)));
         expect_text_box_shows_copy_of(pattern_colour(p));
     }
+}
+
+// Space held copies each colour the pointer reaches, and stops copying once
+// let go; the pick goes on throughout.
+TEST_F(WlrootsPick, SpaceHeldCopiesAsThePointerMoves) {
+    const std::vector<Point> points = points_to_pick();
+    ASSERT_NO_FATAL_FAILURE(hover(points[0]));
+    const pid_t held = hold_key("space");
+    ASSERT_GT(held, 0) << "wtype did not start";
+    struct LetGo {
+        pid_t pid;
+        void now() { release_key(std::exchange(pid, -1)); }
+        ~LetGo() {
+            if (pid > 0) now();
+        }
+    } let_go{held};
+    expect_clipboard(hex_of(pattern_colour(points[0])));
+    for (std::size_t i = 1; i < 4; ++i) {
+        SCOPED_TRACE("pointer at " + print(points[i]));
+        desktop_->move_pointer(points[i]);
+        expect_clipboard(hex_of(pattern_colour(points[i])));
+    }
+    let_go.now();
+    // The tick that shows the new colour would have copied it, held.
+    ASSERT_NO_FATAL_FAILURE(hover(points[4]));
+    expect_clipboard(hex_of(pattern_colour(points[3])));
 }
 
 // A native window redraws under the resting pointer: the swatch and Space's

@@ -6,6 +6,7 @@
 //   pixel N X Y     the pointer into the middle of device pixel X,Y of
 //                   output N, in the order the compositor announced them
 //   click [BUTTON]  press and release left (or right) where it is
+// Outputs that come later get their pointers too; those that go take theirs.
 // Also gives the seat a pointer at all: a headless sway without input
 // devices has none until a client makes one.
 //
@@ -17,6 +18,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -37,6 +39,7 @@ struct Output {
     wl_output* output = nullptr;
     zxdg_output_v1* xdg = nullptr;
     zwlr_virtual_pointer_v1* pointer = nullptr;
+    uint32_t name = 0;  // its global's
     int x = 0, y = 0, width = 0, height = 0;  // logical
     int device_width = 0, device_height = 0;
 };
@@ -79,6 +82,14 @@ void ignore_xdg_done(void*, zxdg_output_v1*) {}
 void ignore_xdg_text(void*, zxdg_output_v1*, const char*) {}
 const zxdg_output_v1_listener kXdgOutput{position, size, ignore_xdg_done, ignore_xdg_text, ignore_xdg_text};
 
+// Its place in the layout, and a pointer of its own.
+void attach(Client& client, Output& output) {
+    output.xdg = zxdg_output_manager_v1_get_xdg_output(client.xdg_outputs, output.output);
+    zxdg_output_v1_add_listener(output.xdg, &kXdgOutput, &output);
+    output.pointer =
+        zwlr_virtual_pointer_manager_v1_create_virtual_pointer_with_output(client.manager, nullptr, output.output);
+}
+
 void global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
     auto* client = static_cast<Client*>(data);
     if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0 && version >= 2) {
@@ -89,12 +100,27 @@ void global(void* data, wl_registry* registry, uint32_t name, const char* interf
             wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, 2));
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
         auto* output = new Output;
+        output->name = name;
         output->output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));
         wl_output_add_listener(output->output, &kOutput, output);
         client->outputs.push_back(output);
+        // One that comes later (swaymsg create_output), after the first outputs were attached.
+        if (client->manager && client->xdg_outputs && client->outputs.front()->pointer) attach(*client, *output);
     }
 }
-void global_remove(void*, wl_registry*, uint32_t) {}
+void global_remove(void* data, wl_registry*, uint32_t name) {
+    auto* client = static_cast<Client*>(data);
+    const auto gone = std::find_if(client->outputs.begin(), client->outputs.end(),
+                                   [name](const Output* output) { return output->name == name; });
+    if (gone == client->outputs.end()) return;
+    Output* output = *gone;
+    if (client->last == output) client->last = nullptr;
+    zwlr_virtual_pointer_v1_destroy(output->pointer);
+    zxdg_output_v1_destroy(output->xdg);
+    wl_output_destroy(output->output);
+    delete output;
+    client->outputs.erase(gone);
+}
 const wl_registry_listener kRegistry{global, global_remove};
 
 // Absolute motion within one output, in quarters of its device pixels.
@@ -193,12 +219,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the compositor offers no virtual pointer, xdg-output or output\n");
         return 1;
     }
-    for (Output* output : client.outputs) {
-        output->xdg = zxdg_output_manager_v1_get_xdg_output(client.xdg_outputs, output->output);
-        zxdg_output_v1_add_listener(output->xdg, &kXdgOutput, output);
-        output->pointer =
-            zwlr_virtual_pointer_manager_v1_create_virtual_pointer_with_output(client.manager, nullptr, output->output);
-    }
+    for (Output* output : client.outputs) attach(client, *output);
     wl_display_roundtrip(client.display);
 
     sockaddr_un address{};

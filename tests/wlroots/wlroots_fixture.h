@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ protected:
     void hover(Point p);
     // A key pressed and released on the compositor's seat (wtype).
     void type_key(const std::string& name) const;
+    // A key pressed on the compositor's seat and held: wtype keeps it down
+    // while it lives. The child's pid, or -1.
+    pid_t hold_key(const std::string& name) const;
+    // Lets it go: its keyboard goes with it, and the key with the keyboard.
+    static void release_key(pid_t holder);
     // A command to sway (swaymsg); whether it took it.
     bool sway_command(const std::string& command) const;
     // deviv --pick, or --copy, beside the running program: its exit status.
@@ -44,6 +50,19 @@ protected:
     // (XTest): the compositor's pointer, during a pick, reaches only the
     // overlay. The magnifier's window, read as it draws itself from then on.
     ::Window open_magnifier();
+    // Where the program put a window of its own, as it told the window
+    // manager (WM_NORMAL_HINTS): its client's top-left on the root.
+    std::optional<Point> placed_by_program(::Window window) const;
+    // A window as sway's tree holds it: its own rectangle, inside sway's
+    // border and title bar, and whether sway shows it. Nothing for a window
+    // sway does not manage.
+    struct SwayWindow {
+        Rect rect;
+        bool visible = false;
+    };
+    std::optional<SwayWindow> sway_window(::Window window) const;
+    // What the compositor shows there (grim), layout pixels at scale 1.
+    Capture screen(const Rect& rect) const;
     // The pick ended with the pointer at `last`: the readouts stay there.
     void expect_pick_ended_at(Point last);
 };

@@ -76,15 +76,17 @@ protected:
         XSync(manager_, False);
     }
 
-    // A live manager's check window, naming itself.
-    void announce_manager(const char* name) {
+    // A live manager's check window, naming itself, and what it supports.
+    void announce_manager(const char* name,
+                          const std::vector<const char*>& supported = {"_NET_REQUEST_FRAME_EXTENTS",
+                                                                       "_NET_FRAME_EXTENTS"}) {
         const ::Window check = XCreateSimpleWindow(manager_, root_, 0, 0, 1, 1, 0, 0, 0);
         for (::Window on : {root_, check})
             XChangeProperty(manager_, on, atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(&check), 1);
         XChangeProperty(manager_, check, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(name), static_cast<int>(std::strlen(name)));
-        set_atoms(root_, "_NET_SUPPORTED", {"_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"});
+        set_atoms(root_, "_NET_SUPPORTED", supported);
         check_ = check;
     }
 
@@ -162,6 +164,61 @@ TEST_F(Depth16WindowManagerHints, WindowOnTopAlreadyIsLeftAloneAndAGoneOneIsRepo
     XSync(manager_, False);
     EXPECT_FALSE(desktop_->keep_above(window_));
     EXPECT_FALSE(desktop_->add_states(window_, {"_NET_WM_STATE_SKIP_TASKBAR"}));
+}
+
+bool override_redirect(::Display* display, ::Window window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) && attributes.override_redirect;
+}
+
+// Where the manager lists no always-on-top band (wlroots' lists these), a
+// window not yet mapped stays out of its hands, so that it stands above all
+// the manager's windows; one the manager holds already is left to it. A
+// manager with the band is asked as ever.
+TEST_F(Depth16WindowManagerHints, WithoutTheBandOnTopAWithdrawnWindowIsKeptUnmanaged) {
+    const std::vector<const char*> kWlroots{"_NET_WM_STATE",
+                                            "_NET_ACTIVE_WINDOW",
+                                            "_NET_WM_MOVERESIZE",
+                                            "_NET_WM_STATE_FOCUSED",
+                                            "_NET_WM_STATE_MODAL",
+                                            "_NET_WM_STATE_FULLSCREEN",
+                                            "_NET_WM_STATE_MAXIMIZED_VERT",
+                                            "_NET_WM_STATE_MAXIMIZED_HORZ",
+                                            "_NET_WM_STATE_HIDDEN",
+                                            "_NET_CLIENT_LIST",
+                                            "_NET_CLIENT_LIST_STACKING"};
+    std::vector<const char*> with_band = kWlroots;
+    with_band.push_back("_NET_WM_STATE_ABOVE");
+    struct Case {
+        const char* name;
+        const std::vector<const char*>* supported;
+        long wm_state;  // 0: none
+        bool kept;
+        bool unmanaged;
+        Strings states;
+    };
+    const Case cases[] = {
+        {"no band, withdrawn", &kWlroots, 0, true, true, {}},
+        {"no band, marked withdrawn", &kWlroots, WithdrawnState, true, true, {}},
+        {"no band, managed", &kWlroots, NormalState, false, false, {}},
+        {"band, withdrawn", &with_band, 0, true, false, {"_NET_WM_STATE_ABOVE"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_ = XCreateSimpleWindow(manager_, root_, 0, 0, 50, 50, 0, 0, 0);
+        announce_manager("fake", *c.supported);
+        if (c.wm_state) set_wm_state(c.wm_state);
+        requests();
+        EXPECT_EQ(desktop_->keep_above(window_), c.kept);
+        EXPECT_EQ(override_redirect(manager_, window_), c.unmanaged);
+        EXPECT_EQ(states(), c.states);
+        EXPECT_EQ(requests(), Strings{});
+        if (c.unmanaged) {
+            XMapWindow(manager_, window_);
+            EXPECT_EQ(requests(), Strings{}) << "the manager was asked to map an unmanaged window";
+            EXPECT_TRUE(desktop_->keep_above(window_)) << "mapped, it stays unmanaged";
+        }
+    }
 }
 
 // The toolkit sets its own process-wide error handler once the application

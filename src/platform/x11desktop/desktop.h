@@ -70,7 +70,9 @@ public:
     // is mapped; false for events that are not about such a window.
     bool take_mapping(const XEvent& event);
     // The always-on-top band; asks only when the window is not there yet, since
-    // some window managers restack a window on every request.
+    // some window managers restack a window on every request. Where the window
+    // manager has no such band, a window not yet mapped is kept from it
+    // (override-redirect); false for one it manages already.
     bool keep_above(::Window window);
 
 private:
@@ -82,6 +84,8 @@ private:
     Extents ask_extents(::Window window);
     bool wait_for_extents(::Window window, Extents& extents);
     bool predict_extents(Extents& extents);
+    bool lacks_above_band();
+    bool keep_out_of_management(::Window window);
     void send_state_messages(::Window window, const std::vector<::Atom>& states);
     void send_state_message(::Window window, ::Atom first, ::Atom second);
 

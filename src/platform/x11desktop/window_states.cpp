@@ -77,8 +77,35 @@ bool Desktop::take_mapping(const XEvent& event) {
     return true;
 }
 
+// wlroots' window manager lists no _NET_WM_STATE_ABOVE: sway raises a window
+// when it is clicked, so the picker went over the magnifier, and keeps the
+// help, opened later, over it too. Unmanaged windows it draws above all it
+// manages, at the place they take themselves.
+bool Desktop::lacks_above_band() {
+    if (!window_manager_running()) return false;
+    const std::vector<long> supported = read_property(m_root, atom("_NET_SUPPORTED"), XA_ATOM);
+    return !supported.empty() && std::find(supported.begin(), supported.end(),
+                                           static_cast<long>(atom("_NET_WM_STATE_ABOVE"))) == supported.end();
+}
+
+bool Desktop::keep_out_of_management(::Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(m_display, window, &attributes)) return false;
+    if (attributes.override_redirect) return true;
+    // Only before its first mapping: a managed window stays with its manager.
+    const ::Atom wm_state = atom("WM_STATE");
+    const std::vector<long> managed = read_property(window, wm_state, wm_state, 2);
+    if (attributes.map_state != IsUnmapped || (!managed.empty() && managed[0] != WithdrawnState)) return false;
+    XSetWindowAttributes unmanaged{};
+    unmanaged.override_redirect = True;
+    XChangeWindowAttributes(m_display, window, CWOverrideRedirect, &unmanaged);
+    XFlush(m_display);
+    return true;
+}
+
 bool Desktop::keep_above(::Window window) {
-    const ErrorTrap trap(m_display);
+    ErrorTrap trap(m_display);
+    if (lacks_above_band()) return keep_out_of_management(window) && !trap.failed();
     const std::vector<long> states = read_property(window, atom("_NET_WM_STATE"), XA_ATOM);
     // Already on top: asking again would make some window managers restack it.
     if (std::find(states.begin(), states.end(), static_cast<long>(atom("_NET_WM_STATE_ABOVE"))) != states.end())

@@ -6,6 +6,7 @@
 #include "platform/forms/forms.h"
 #include "platform/forms/qt/appearance.h"
 #include "platform/forms/qt/native_control.h"
+#include "platform/forms/qt/sway_placement.h"
 #include "platform/forms/qt/window_manager.h"
 
 namespace forms {
@@ -71,6 +72,7 @@ void move_outer(QWidget& window, std::optional<Twips> left, std::optional<Twips>
     const int32_t outer_y = top ? round_to_int32(device_pixels_from_twips(*top, scale)) : outer.y();
     const QPoint client(round_to_int32((outer_x + frame.left()) / scale), round_to_int32((outer_y + frame.top()) / scale));
     window.setGeometry(QRect(client + primary_origin(), window.size()));
+    keep_place_on_sway(window);
 }
 
 }  // namespace
@@ -101,6 +103,7 @@ void Form::Show() {
         keep_off_taskbars(window);
         belong_to_startup_window(window);
     }
+    if (!window.isVisible()) keep_place_on_sway(window);
     window.show();
 }
 void Form::Hide() { native().widget->hide(); }

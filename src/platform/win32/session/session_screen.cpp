@@ -7,6 +7,7 @@
 
 #include "platform/win32/session/cast_cursor_offer.h"
 #ifdef DEVIV_WLROOTS
+#include "platform/win32/session/sway_holes.h"
 #include "platform/win32/wlroots/pick_source.h"
 #else
 // This build has no pick: the pointer stays null.
@@ -18,6 +19,12 @@ public:
     bool space_held() const { return false; }
 };
 }  // namespace wlroots
+namespace session {
+class SwayHoles {
+public:
+    void update() {}
+};
+}  // namespace session
 #endif
 
 #include <cstdlib>
@@ -64,7 +71,8 @@ Screen::Screen(x11::Connection& x, win32::EventLoop& loop, win32::ScreenListener
               });
     if (m_pick && cast_tells_pointer()) m_pick.reset();
     if (m_pick) {
-        m_pick->start();
+        m_holes = SwayHoles::follow(m_x, m_loop, *m_pick);
+        start_pick();
         return;
     }
 #endif
@@ -116,8 +124,14 @@ win32::HDC Screen::context() {
 
 bool Screen::pick() {
     if (!m_pick) return false;
-    m_pick->start();
+    start_pick();
     return true;
+}
+
+// The overlays are told where our windows show as they come.
+void Screen::start_pick() {
+    m_pick->start();
+    if (m_holes) m_holes->update();
 }
 
 bool Screen::take_pick_press() { return m_pick && m_pick->take_press(); }
