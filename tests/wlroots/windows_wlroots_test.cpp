@@ -56,28 +56,5 @@ TEST_F(WlrootsWindows, StandWhereTheProgramPutsThemWithTheMagnifierOnTop) {
     })) << "the screen shows " << describe(on_screen) << " where the magnifier draws " << describe(own);
 }
 
-// During a pick the picker takes the compositor's clicks where sway shows
-// it, so its strip opens the magnifier; behind a fullscreen window, where X11
-// still calls it viewable, the overlay takes them, and a click there copies
-// what shows there and ends the pick.
-TEST_F(WlrootsWindows, PickerTakesClicksDuringAPickOnlyWhereSwayShowsIt) {
-    ASSERT_TRUE(sway_command("[title=\"deviv test pattern\"] fullscreen disable"));
-    const Point strip = on_root(kStripLabel);
-    desktop_->move_pointer(strip);
-    const std::optional<Point> elsewhere = wayland().wait_for_xwayland_pointer(strip);
-    ASSERT_FALSE(elsewhere) << "the pointer over the shown picker never reached it; Xwayland has it at "
-                            << print(*elsewhere);
-    wayland().click_here();
-    ::Window magnifier = 0;
-    ASSERT_NO_FATAL_FAILURE(expect_shown(kMagnifier, magnifier));
-    expect_nothing_copied();
-
-    ASSERT_TRUE(sway_command("[title=\"deviv test pattern\"] fullscreen enable"));
-    // The pick follows the pointer there again: the overlay has it.
-    ASSERT_NO_FATAL_FAILURE(hover(strip));
-    wayland().click_here();
-    expect_clipboard(hex_of(pattern_colour(strip)));
-}
-
 }  // namespace
 }  // namespace wlroots_test

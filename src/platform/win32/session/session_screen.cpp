@@ -7,7 +7,6 @@
 
 #include "platform/win32/session/cast_cursor_offer.h"
 #ifdef DEVIV_WLROOTS
-#include "platform/win32/session/sway_holes.h"
 #include "platform/win32/wlroots/pick_source.h"
 #else
 // This build has no pick: the pointer stays null.
@@ -19,12 +18,6 @@ public:
     bool space_held() const { return false; }
 };
 }  // namespace wlroots
-namespace session {
-class SwayHoles {
-public:
-    void update() {}
-};
-}  // namespace session
 #endif
 
 #include <cstdlib>
@@ -71,8 +64,7 @@ Screen::Screen(x11::Connection& x, win32::EventLoop& loop, win32::ScreenListener
               });
     if (m_pick && cast_tells_pointer()) m_pick.reset();
     if (m_pick) {
-        m_holes = SwayHoles::follow(m_x, m_loop, *m_pick);
-        start_pick();
+        m_pick->start();
         return;
     }
 #endif
@@ -124,14 +116,8 @@ win32::HDC Screen::context() {
 
 bool Screen::pick() {
     if (!m_pick) return false;
-    start_pick();
-    return true;
-}
-
-// The overlays are told where our windows show as they come.
-void Screen::start_pick() {
     m_pick->start();
-    if (m_holes) m_holes->update();
+    return true;
 }
 
 bool Screen::take_pick_press() { return m_pick && m_pick->take_press(); }

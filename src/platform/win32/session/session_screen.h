@@ -22,8 +22,6 @@ class PickSource;
 
 namespace session {
 
-class SwayHoles;
-
 class Screen : public win32::ScreenSource {
 public:
     // `cast_running` runs once the desktop's screen cast runs.
@@ -49,14 +47,12 @@ public:
 private:
     // Asked for, running or ended; refused, X11 is read as on an X11 session.
     bool casting() const { return m_cast && !m_cast_refused; }
-    void start_pick();
 
     x11::Connection& m_x;
     win32::EventLoop& m_loop;
     x11::RootSource m_root;
     std::unique_ptr<portal::CastSource> m_cast;  // on a Wayland session
     std::unique_ptr<wlroots::PickSource> m_pick;  // or on a wlroots desktop
-    std::unique_ptr<SwayHoles> m_holes;           // in its overlays, on sway
     bool m_cast_refused = false;
 };
 

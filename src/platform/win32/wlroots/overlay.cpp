@@ -2,10 +2,6 @@
 
 #include <wayland-client.h>
 
-#include <climits>
-#include <utility>
-
-#include "platform/win32/wlroots/output.h"
 #include "platform/win32/wlroots/wayland_globals.h"
 #include "viewporter-client-protocol.h"
 #include "platform/win32/wlroots/layer_shell_protocol.h"
@@ -14,7 +10,6 @@ namespace wlroots {
 
 Overlay::Overlay(Globals& globals, Output& output, wl_buffer* clear)
     : m_output(output),
-      m_compositor(globals.compositor()),
       m_clear(clear),
       m_surface(wl_compositor_create_surface(globals.compositor())),
       m_viewport(wp_viewporter_get_viewport(globals.viewporter(), m_surface)),
@@ -45,35 +40,9 @@ void Overlay::on_configure(void* data, zwlr_layer_surface_v1* layer, uint32_t se
     zwlr_layer_surface_v1_ack_configure(layer, serial);
     if (width == 0 || height == 0) return;
     wp_viewport_set_destination(self->m_viewport, static_cast<int32_t>(width), static_cast<int32_t>(height));
-    self->m_configured = true;
-    self->set_input_region();
     wl_surface_attach(self->m_surface, self->m_clear, 0, 0);
     wl_surface_damage(self->m_surface, 0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height));
     wl_surface_commit(self->m_surface);
-}
-
-void Overlay::let_through(std::vector<InputStep> steps) {
-    m_steps = std::move(steps);
-    // Before the first configure a commit would map nothing; the region goes with that one.
-    if (!m_configured) return;
-    set_input_region();
-    wl_surface_commit(m_surface);
-}
-
-// The surface's 0,0 is its output's top-left in the layout.
-void Overlay::set_input_region() {
-    wl_region* region = wl_compositor_create_region(m_compositor);
-    wl_region_add(region, 0, 0, INT32_MAX, INT32_MAX);
-    const OutputPlace& place = m_output.place();
-    for (const InputStep& step : m_steps) {
-        const int32_t x = step.x - place.x, y = step.y - place.y;
-        if (step.hole)
-            wl_region_subtract(region, x, y, step.width, step.height);
-        else
-            wl_region_add(region, x, y, step.width, step.height);
-    }
-    wl_surface_set_input_region(m_surface, region);
-    wl_region_destroy(region);
 }
 
 // Closed with its output, whose going ends the overlay too (Globals::when_output_goes).

@@ -131,13 +131,6 @@ void PickSource::cover(Output& output) {
         *m_globals, output,
         [this](const Capture& capture, const portal::Redrawn& redrawn) { arrived(capture, redrawn); }));
     m_overlays.push_back(std::make_unique<Overlay>(*m_globals, output, m_clear->buffer()));
-    m_overlays.back()->let_through(m_let_through);
-}
-
-void PickSource::let_through(std::vector<InputStep> steps) {
-    m_let_through = std::move(steps);
-    for (const std::unique_ptr<Overlay>& overlay : m_overlays) overlay->let_through(m_let_through);
-    wl_display_flush(m_globals->display());
 }
 
 void PickSource::end() {

@@ -19,10 +19,10 @@
 // on its output.
 //
 // Implemented: wlr-screencopy v3 into shared memory (XRGB, ARGB, XBGR, ABGR
-// 8888, rows top down or bottom up), outputs that come and go during a pick,
-// holes in the overlays where the caller says our own windows show.
+// 8888, rows top down or bottom up), outputs that come and go during a pick.
 // Not implemented: DMA buffers, rotated or flipped outputs (their mode is
-// taken as it is), and ext-image-copy-capture (wlroots 0.19), whose cursor session tells the
+// taken as it is), holes in the overlays for our own windows, and
+// ext-image-copy-capture (wlroots 0.19), whose cursor session tells the
 // pointer's place without an overlay: a second capture beside Capture, and
 // no pick at all.
 #pragma once
@@ -37,7 +37,6 @@
 
 #include "platform/win32/portal/kept_reads.h"
 #include "platform/win32/screen_source.h"
-#include "platform/win32/wlroots/overlay.h"
 
 struct wl_surface;
 
@@ -46,6 +45,7 @@ namespace wlroots {
 class Capture;
 class Globals;
 class Output;
+class Overlay;
 class PickInput;
 class ShmBuffer;
 
@@ -65,8 +65,6 @@ public:
     // Lays the overlays and starts the captures; nothing while a pick runs.
     void start();
     bool picking() const { return !m_overlays.empty(); }
-    // Where the overlays, this pick's and the next's, let the pointer through.
-    void let_through(std::vector<InputStep> steps);
 
     // The place last reported; false before the first.
     bool cursor(win32::POINT* point) override;
@@ -95,7 +93,6 @@ private:
     std::unique_ptr<PickInput> m_input;
     std::unique_ptr<ShmBuffer> m_clear;  // one transparent pixel
     std::vector<std::unique_ptr<Overlay>> m_overlays;
-    std::vector<InputStep> m_let_through;
     std::vector<std::unique_ptr<Capture>> m_captures;  // kept after a pick, stopped
     std::optional<win32::POINT> m_pointer;
     portal::KeptReads m_kept;

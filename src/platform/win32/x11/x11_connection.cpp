@@ -18,18 +18,6 @@ uint8_t channel(unsigned long pixel, unsigned long mask) {
     return static_cast<uint8_t>((value * 255 + max / 2) / max);
 }
 
-// A child of the root, as the root's SubstructureNotify tells of it; the
-// root's own ConfigureNotify is a change of monitors.
-bool top_level_changed(const XEvent& event, ::Window root) {
-    switch (event.type) {
-        case MapNotify: return event.xmap.event == root;
-        case UnmapNotify: return event.xunmap.event == root;
-        case DestroyNotify: return event.xdestroywindow.event == root;
-        case ConfigureNotify: return event.xconfigure.event == root && event.xconfigure.window != root;
-        default: return false;
-    }
-}
-
 }  // namespace
 
 Connection* Connection::get() {
@@ -129,22 +117,7 @@ void Connection::drain() {
     }
 }
 
-void Connection::when_windows_change(std::function<void()> changed) {
-    m_windows_changed = std::move(changed);
-    if (!m_windows_changed) return;  // the root's substructure keeps coming, unheard
-    const x11desktop::ErrorTrap trap(m_display);
-    XWindowAttributes root{};
-    XGetWindowAttributes(m_display, m_root, &root);
-    // Besides what the desktop asks of the root (its own ConfigureNotify).
-    XSelectInput(m_display, m_root, root.your_event_mask | SubstructureNotifyMask);
-    XFlush(m_display);
-}
-
 void Connection::handle(XEvent& event) {
-    if (m_windows_changed && top_level_changed(event, m_root)) {
-        m_windows_changed();
-        return;
-    }
     if (m_desktop.take_mapping(event)) return;
     if (m_desktop.take_event(event)) {
         if (m_screen.rearranged) m_screen.rearranged();

@@ -70,10 +70,6 @@ public:
     // says so): nothing can then be told from its events.
     bool follow_screen(ScreenEvents events);
 
-    // A top-level window was mapped, unmapped, moved or destroyed, anyone's;
-    // nothing to stop hearing of it.
-    void when_windows_change(std::function<void()> changed);
-
     // Puts a window in the always-on-top band (EWMH _NET_WM_STATE_ABOVE) without
     // mapping, moving or raising it. False when the window is gone.
     bool keep_above(::Window window) { return m_desktop.keep_above(window); }
@@ -95,7 +91,6 @@ private:
     bool m_space_down = false;
     bool m_space_pressed = false;
     std::function<void()> m_space_changed;
-    std::function<void()> m_windows_changed;
     ScreenEvents m_screen;
 };
 
