@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "platform/sway/ipc.h"
+#include "platform/forms/qt/sway_ipc.h"
 #include "platform/forms/qt/window_manager.h"
 
 namespace forms {
