@@ -72,11 +72,16 @@ PickSource::PickSource(win32::EventLoop& loop, Hooks hooks, std::unique_ptr<Glob
     : m_loop(loop), m_hooks(std::move(hooks)), m_globals(std::move(globals)) {
     m_input = std::make_unique<PickInput>(
         *m_globals, PickInput::Hooks{
-                        .moved = [this](wl_surface* surface, double x, double y) { moved(surface, x, y); },
+                        // What comes after the pick's end, in the same batch, is not the pick's.
+                        .moved =
+                            [this](wl_surface* surface, double x, double y) {
+                                if (!m_events_end) moved(surface, x, y);
+                            },
                         .pressed =
                             [this](PickInput::Button button) {
+                                if (m_events_end) return;
                                 if (button == PickInput::Button::right) {
-                                    end();
+                                    m_events_end = true;
                                     return;
                                 }
                                 m_press = true;
@@ -85,12 +90,12 @@ PickSource::PickSource(win32::EventLoop& loop, Hooks hooks, std::unique_ptr<Glob
                             },
                         .space =
                             [this](bool down) {
-                                if (down == m_space) return;
+                                if (m_events_end || down == m_space) return;
                                 m_space = down;
                                 m_press = m_press || down;
                                 m_hooks.changed();
                             },
-                        .escape = [this] { end(); },
+                        .escape = [this] { m_events_end = true; },
                     });
     m_clear = ShmBuffer::make(m_globals->shm(), 1, 1, 4, WL_SHM_FORMAT_ARGB8888);
     m_globals->when_outputs_change([this] { lay_overlays(); });
@@ -110,8 +115,14 @@ PickSource::~PickSource() {
     m_clear.reset();
 }
 
+// A pick that the events end is ended once all of them are handled:
+// libwayland 1.21 never frees a surface destroyed while an event that names
+// it (a pointer's or a keyboard's leave, read in the same batch) is queued.
 void PickSource::drain() {
-    if (m_lost || m_globals->drain()) return;
+    if (m_lost) return;
+    const bool connected = m_globals->drain();
+    if (std::exchange(m_events_end, false)) end();
+    if (connected) return;
     m_lost = true;
     m_loop.unwatch(m_globals->fd());
     end();

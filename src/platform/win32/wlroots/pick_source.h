@@ -98,6 +98,7 @@ private:
     portal::KeptReads m_kept;
     bool m_press = false;
     bool m_click_ends = false;  // the press was a left click
+    bool m_events_end = false;  // Escape or a right click, among the events in hand
     bool m_space = false;
     bool m_lost = false;
     QTimer m_ending;  // after the tick that copies a left click
